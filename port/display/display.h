@@ -1,0 +1,28 @@
+// The display interface: what a backend (headless or X11) does for the
+// shared window code. The backend is chosen once, at the first use.
+#pragma once
+
+#include <windows.h>
+
+namespace port::display {
+
+struct Backend {
+    const char* name;
+    // The desktop rectangle in screen coordinates.
+    RECT (*DesktopRect)();
+    // Top-level surfaces, one per top-level window. Optional entries may be null.
+    void (*CreateSurface)(HWND hwnd);
+    void (*DestroySurface)(HWND hwnd);
+    void (*SurfaceChanged)(HWND hwnd);  // moved, shown, hidden or restacked
+    void (*Present)(HWND hwnd);         // the window's pixels changed
+    // Waits up to timeoutMs (or for ever when negative) for input and hands
+    // what arrives to port::user::input; returns at once when input is pending.
+    void (*Wait)(int timeoutMs);
+};
+
+const Backend& Current();
+void PresentWindow(HWND hwnd);
+
+const Backend& Headless();
+
+}  // namespace port::display

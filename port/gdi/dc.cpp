@@ -1,0 +1,86 @@
+// Device contexts: memory DCs, window DCs and object selection.
+#include "gdi/objects.h"
+#include "kernel/faults.h"
+
+namespace port::gdi {
+
+HDC CreateWindowDc(HWND window) {
+    auto dc = std::make_unique<Dc>();
+    dc->window = window;
+    dc->pen = StockObject(BLACK_PEN);
+    dc->brush = StockObject(WHITE_BRUSH);
+    for (uintptr_t selected : {dc->pen, dc->brush}) Objects().Find(selected)->selections++;
+    return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
+}
+
+namespace {
+
+void Release(uintptr_t handle) {
+    if (Object* object = Objects().Find(handle)) object->selections--;
+}
+
+}  // namespace
+
+bool DeleteWindowDc(HDC handle) {
+    Dc* dc = Dcs().Find(handle);
+    if (dc == nullptr || dc->window == nullptr) return false;
+    Release(dc->pen);
+    Release(dc->brush);
+    return Dcs().Remove(handle);
+}
+
+Surface* TargetSurface(Dc& dc) {
+    if (dc.window != nullptr) return port::user::WindowSurface(dc.window);
+    Object* bitmap = Objects().Find(dc.bitmap);
+    return bitmap != nullptr ? &bitmap->surface : nullptr;
+}
+
+}  // namespace port::gdi
+
+using namespace port::gdi;
+
+HDC CreateCompatibleDC(HDC other) {
+    if (other != nullptr && Dcs().Find(other) == nullptr) return nullptr;
+    if (port::ShouldFail("CreateCompatibleDC")) return nullptr;
+    auto dc = std::make_unique<Dc>();
+    dc->bitmap = DefaultBitmap();
+    dc->pen = StockObject(BLACK_PEN);
+    dc->brush = StockObject(WHITE_BRUSH);
+    for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush})
+        Objects().Find(selected)->selections++;
+    return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
+}
+
+BOOL DeleteDC(HDC handle) {
+    Dc* dc = Dcs().Find(handle);
+    if (dc == nullptr || dc->window != nullptr) return FALSE;
+    if (port::ShouldFail("DeleteDC")) return FALSE;
+    for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush}) Release(selected);
+    Dcs().Remove(handle);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
+    Dc* dc = Dcs().Find(dcHandle);
+    Object* object = Objects().Find(objectHandle);
+    if (dc == nullptr || object == nullptr) return nullptr;
+    uintptr_t* slot = nullptr;
+    switch (object->kind) {
+        case ObjectKind::Pen: slot = &dc->pen; break;
+        case ObjectKind::Brush: slot = &dc->brush; break;
+        case ObjectKind::Bitmap:
+            if (dc->window != nullptr) return nullptr;  // only memory DCs draw on bitmaps
+            slot = &dc->bitmap;
+            break;
+    }
+    uintptr_t value = reinterpret_cast<uintptr_t>(objectHandle);
+    uintptr_t previous = *slot;
+    if (previous == value) return port::ToHandle<HGDIOBJ>(previous);
+    // A bitmap can be the surface of one device context at a time.
+    if (object->kind == ObjectKind::Bitmap && !object->stock && object->selections > 0)
+        return nullptr;
+    Release(previous);
+    object->selections++;
+    *slot = value;
+    return port::ToHandle<HGDIOBJ>(previous);
+}

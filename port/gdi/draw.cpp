@@ -1,0 +1,104 @@
+// Block copies and lines.
+#include <algorithm>
+#include <cstdlib>
+
+#include "gdi/objects.h"
+#include "kernel/faults.h"
+
+using namespace port::gdi;
+
+namespace {
+
+Surface* DrawTarget(HDC handle, Dc** dcOut) {
+    Dc* dc = Dcs().Find(handle);
+    if (dc == nullptr) return nullptr;
+    *dcOut = dc;
+    return TargetSurface(*dc);
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    Dc* destDc = nullptr;
+    Dc* sourceDc = nullptr;
+    Surface* to = DrawTarget(dest, &destDc);
+    Surface* from = DrawTarget(source, &sourceDc);
+    if (to == nullptr || from == nullptr || rop != SRCCOPY || width < 0 || height < 0)
+        return FALSE;
+    if (port::ShouldFail("BitBlt")) return FALSE;
+    // Clip against both surfaces; what lies outside the source is left alone.
+    int x0 = std::max({0, -x, -sx});
+    int y0 = std::max({0, -y, -sy});
+    int x1 = std::min({width, to->width - x, from->width - sx});
+    int y1 = std::min({height, to->height - y, from->height - sy});
+    if (from == to && (x1 > x0)) {
+        // Overlapping copy within one surface: go through a copy.
+        Surface copy = *from;
+        for (int row = y0; row < y1; ++row)
+            for (int col = x0; col < x1; ++col) to->Set(x + col, y + row, copy.At(sx + col, sy + row));
+    } else if (!to->mono && !from->mono) {
+        for (int row = y0; row < y1; ++row) {
+            const uint32_t* in = &from->pixels[static_cast<size_t>(sy + row) * from->width + sx + x0];
+            std::copy(in, in + (x1 - x0), &to->pixels[static_cast<size_t>(y + row) * to->width + x + x0]);
+        }
+    } else {
+        for (int row = y0; row < y1; ++row)
+            for (int col = x0; col < x1; ++col) to->Set(x + col, y + row, from->At(sx + col, sy + row));
+    }
+    destDc->drawn = true;
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
+    Dc* dc = Dcs().Find(handle);
+    if (dc == nullptr) return FALSE;
+    if (previous != nullptr) *previous = dc->position;
+    dc->position = POINT{x, y};
+    return TRUE;
+}
+
+// A one-pixel line by Bresenham's rule, from the current position up to but
+// not including (x, y).
+BOOL LineTo(HDC handle, int x, int y) {
+    Dc* dc = nullptr;
+    Surface* surface = DrawTarget(handle, &dc);
+    if (dc == nullptr) return FALSE;
+    POINT from = dc->position;
+    dc->position = POINT{x, y};
+    Object* pen = FindObject(port::ToHandle<HGDIOBJ>(dc->pen), ObjectKind::Pen);
+    if (surface == nullptr || pen == nullptr || pen->penStyle != PS_SOLID) return TRUE;
+    uint32_t pixel = PixelFromColorRef(pen->color);
+    long long dx = std::llabs(static_cast<long long>(x) - from.x);
+    long long dy = std::llabs(static_cast<long long>(y) - from.y);
+    int stepX = x > from.x ? 1 : -1;
+    int stepY = y > from.y ? 1 : -1;
+    long long px = from.x, py = from.y;
+    if (dx >= dy) {
+        long long error = dx / 2;
+        for (long long i = 0; i < dx; ++i) {
+            if (surface->Contains(static_cast<int>(px), static_cast<int>(py)))
+                surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
+            px += stepX;
+            error -= dy;
+            if (error < 0) py += stepY, error += dx;
+        }
+    } else {
+        long long error = dy / 2;
+        for (long long i = 0; i < dy; ++i) {
+            if (surface->Contains(static_cast<int>(px), static_cast<int>(py)))
+                surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
+            py += stepY;
+            error -= dx;
+            if (error < 0) px += stepX, error += dy;
+        }
+    }
+    dc->drawn = true;
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC handle, int x, int y) {
+    Dc* dc = nullptr;
+    Surface* surface = DrawTarget(handle, &dc);
+    if (surface == nullptr || !surface->Contains(x, y)) return 0xFFFFFFFF;  // CLR_INVALID
+    return ColorRefFromPixel(surface->At(x, y));
+}

@@ -1,0 +1,58 @@
+// GDI objects and device contexts, and the tables that hold them. Pens,
+// brushes and bitmaps live in one table (they share HGDIOBJ); device contexts
+// in another. Stock objects are made on first use and never freed.
+#pragma once
+
+#include <memory>
+
+#include "gdi/surface.h"
+#include "kernel/handles.h"
+
+namespace port::gdi {
+
+enum class ObjectKind { Pen, Brush, Bitmap };
+
+struct Object {
+    explicit Object(ObjectKind k) : kind(k) {}
+
+    ObjectKind kind;
+    bool stock = false;
+    COLORREF color = 0;  // pens and brushes
+    int penStyle = PS_SOLID;
+    Surface surface;      // bitmaps
+    int selections = 0;   // device contexts it is selected into
+};
+
+struct Dc {
+    HWND window = nullptr;  // set for a window's device context (GetDC, BeginPaint)
+    uintptr_t bitmap = 0;   // memory device contexts only
+    uintptr_t pen = 0;
+    uintptr_t brush = 0;
+    POINT position{0, 0};
+    bool drawn = false;  // a window's pixels changed through it
+};
+
+using ObjectTable = HandleTable<Object, HandleKind::Gdi>;
+using DcTable = HandleTable<Dc, HandleKind::Dc>;
+
+ObjectTable& Objects();
+DcTable& Dcs();
+
+Object* FindObject(HGDIOBJ handle, ObjectKind kind);
+uintptr_t StockObject(int index);
+uintptr_t DefaultBitmap();  // the 1 x 1 monochrome surface of a new memory DC
+
+// Device contexts for windows (used by GetDC and BeginPaint).
+HDC CreateWindowDc(HWND window);
+bool DeleteWindowDc(HDC dc);
+
+// The surface that drawing on `dc` changes, or null. For a window DC it is
+// the window's client area.
+Surface* TargetSurface(Dc& dc);
+
+}  // namespace port::gdi
+
+namespace port::user {
+// The client-area pixels of a window (user/), or null for no such window.
+gdi::Surface* WindowSurface(HWND hwnd);
+}  // namespace port::user

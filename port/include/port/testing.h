@@ -1,0 +1,52 @@
+// The test-facing API of our Win32 layer, for tests and benchmarks only.
+// Nothing in src/ includes it. Each platform area adds its own section.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace port::testing {
+
+// --- Kernel -------------------------------------------------------------
+
+// The module instance of the program, as WinMain receives it.
+HINSTANCE Instance();
+
+// Injected failures: the named platform call (its Win32 name, such as
+// "CreateCompatibleBitmap") fails the next `times` calls, or always.
+void FailCall(const char* call, int times = 1);
+void FailCallAlways(const char* call);
+void ClearFailures();
+
+// Time: from SetLocalTime on, the layer's clock is virtual. It starts at the
+// given local time and moves only through AdvanceTime, or when the message
+// loop waits for a timer with nothing else to do.
+void SetLocalTime(const SYSTEMTIME& time);
+void SetLocalTime(int hour, int minute, int second);
+void AdvanceTime(DWORD milliseconds);
+void UseRealTime();
+bool IsTimeVirtual();
+
+// Every line handed to OutputDebugStringA, in order.
+const std::vector<std::string>& DebugLines();
+void ClearDebugLines();
+
+// --- GDI ----------------------------------------------------------------
+
+// Live GDI objects and device contexts, stock objects not counted.
+size_t LiveGdiObjects();
+size_t LiveDcs();
+
+// --- Windows and the headless display ------------------------------------
+
+// The client pixels of a window as 0x00RRGGBB, row by row.
+std::vector<uint32_t> WindowPixels(HWND hwnd);
+uint32_t WindowPixel(HWND hwnd, int x, int y);
+// Writes pixels as a 24-bit .bmp file, for looking at a failing picture.
+bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+              int height);
+
+}  // namespace port::testing

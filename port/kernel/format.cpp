@@ -1,0 +1,152 @@
+// wvsprintfA / wsprintfA: the small printf of USER. Conversions c, d, i, u,
+// x, X, s and %%, with the flags '-', '0' and '#', a width, a precision and
+// the size prefixes 'h' and 'l'. Like the system's, it never stores more than
+// 1,024 bytes, the terminating zero included.
+#include <cstring>
+
+#include <windows.h>
+
+namespace {
+
+constexpr int kMaxOutput = 1024;
+
+class Output {
+public:
+    explicit Output(char* buffer) : buffer_(buffer) {}
+    void Put(char c) {
+        if (length_ < kMaxOutput - 1) buffer_[length_++] = c;
+    }
+    void Repeat(char c, int count) {
+        for (int i = 0; i < count; ++i) Put(c);
+    }
+    int Finish() {
+        buffer_[length_] = '\0';
+        return length_;
+    }
+
+private:
+    char* buffer_;
+    int length_ = 0;
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    bool alternate = false;
+    int width = 0;
+    int precision = -1;
+};
+
+void PutPadded(Output& out, const Spec& spec, const char* body, int length, const char* prefix) {
+    int prefixLength = static_cast<int>(std::strlen(prefix));
+    int padding = spec.width - length - prefixLength;
+    if (padding < 0) padding = 0;
+    if (!spec.left && !spec.zero) out.Repeat(' ', padding);
+    for (const char* p = prefix; *p; ++p) out.Put(*p);
+    if (!spec.left && spec.zero) out.Repeat('0', padding);
+    for (int i = 0; i < length; ++i) out.Put(body[i]);
+    if (spec.left) out.Repeat(' ', padding);
+}
+
+void PutNumber(Output& out, Spec spec, unsigned long long magnitude, bool negative, int base,
+               bool upper) {
+    char digits[32];
+    int length = 0;
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[length++] = set[magnitude % base];
+        magnitude /= base;
+    } while (magnitude != 0);
+    int minimum = spec.precision < 0 ? 1 : spec.precision;
+    if (minimum > 24) minimum = 24;
+    while (length < minimum) digits[length++] = '0';
+    char body[32];
+    for (int i = 0; i < length; ++i) body[i] = digits[length - 1 - i];
+    const char* prefix = negative ? "-" : "";
+    if (base == 16 && spec.alternate) prefix = upper ? "0X" : "0x";
+    if (spec.precision >= 0) spec.zero = false;
+    PutPadded(out, spec, body, length, prefix);
+}
+
+}  // namespace
+
+int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
+    if (buffer == nullptr) return -1;
+    Output out(buffer);
+    if (format == nullptr) return out.Finish();
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            out.Put(*p);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        for (;; ++p) {
+            if (*p == '-') spec.left = true;
+            else if (*p == '0') spec.zero = true;
+            else if (*p == '#') spec.alternate = true;
+            else break;
+        }
+        while (*p >= '0' && *p <= '9' && spec.width < 1000) spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            spec.precision = 0;
+            while (*p >= '0' && *p <= '9' && spec.precision < 1000)
+                spec.precision = spec.precision * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        bool shortSize = false;
+        if (*p == 'l') ++p;
+        else if (*p == 'h') shortSize = true, ++p;
+        switch (*p) {
+            case '\0':
+                return out.Finish();
+            case 'c': {
+                char c = static_cast<char>(va_arg(args, int));
+                PutPadded(out, spec, &c, 1, "");
+                break;
+            }
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                if (s == nullptr) s = "(null)";
+                int length = 0;
+                while (s[length] != '\0' && (spec.precision < 0 || length < spec.precision) &&
+                       length < kMaxOutput)
+                    ++length;
+                PutPadded(out, spec, s, length, "");
+                break;
+            }
+            case 'd':
+            case 'i': {
+                long long value = va_arg(args, int);
+                if (shortSize) value = static_cast<short>(value);
+                bool negative = value < 0;
+                unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                        : static_cast<unsigned long long>(value);
+                PutNumber(out, spec, magnitude, negative, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                unsigned long long value = va_arg(args, unsigned int);
+                if (shortSize) value = static_cast<unsigned short>(value);
+                PutNumber(out, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+                break;
+            }
+            default:
+                out.Put(*p);  // "%%" and unknown conversions print the character
+                break;
+        }
+    }
+    return out.Finish();
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    int length = wvsprintfA(buffer, format, args);
+    va_end(args);
+    return length;
+}

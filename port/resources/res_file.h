@@ -1,0 +1,53 @@
+// The compiled resource file (.res) that windres makes from res/quorvane.rc:
+// a sequence of entries, each a header (type, name, language) and its data.
+// The host build embeds the file's bytes; the layer finds entries in it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace port::res {
+
+using Bytes = std::span<const uint8_t>;
+
+// A resource type or name: a 16-bit id or a UTF-16 string.
+struct NameOrId {
+    bool isId = true;
+    WORD id = 0;
+    std::u16string name;
+
+    bool Matches(LPCSTR wanted) const;  // an int resource or an ANSI name
+};
+
+struct Entry {
+    NameOrId type;
+    NameOrId name;
+    WORD language = 0;
+    Bytes data;
+};
+
+// Every entry of a .res file, or nothing when any header is malformed or any
+// entry runs past the end of the input.
+std::optional<std::vector<Entry>> ParseResFile(Bytes file);
+
+// The entries of the program's own module (the embedded .res).
+const std::vector<Entry>& ModuleResources();
+
+// The data of a resource of the program's module, or nothing. When the name
+// exists in several languages, the Japanese one is taken, as the program's
+// resources are, then the neutral one, then the first.
+std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name);
+
+// The embedded .res bytes (generated at build time).
+Bytes ModuleResBytes();
+
+// Little-endian reads that never go past the span; nothing when they would.
+std::optional<uint16_t> ReadU16(Bytes bytes, size_t offset);
+std::optional<uint32_t> ReadU32(Bytes bytes, size_t offset);
+
+}  // namespace port::res

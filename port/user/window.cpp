@@ -1,0 +1,94 @@
+// Window classes and windows: registration, creation and destruction.
+#include "user/window.h"
+
+#include <map>
+#include <strings.h>
+
+#include "kernel/faults.h"
+
+namespace port::user {
+namespace {
+
+struct CaseInsensitive {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+std::map<std::string, Class, CaseInsensitive>& Classes() {
+    static std::map<std::string, Class, CaseInsensitive> classes;
+    return classes;
+}
+
+constexpr int kMaxWindowSide = 16384;
+
+}  // namespace
+
+WindowTable& Windows() {
+    static WindowTable table;
+    return table;
+}
+
+Window* FindWindowEntry(HWND hwnd) { return Windows().Find(hwnd); }
+
+gdi::Surface* WindowSurface(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    return window != nullptr ? &window->surface : nullptr;
+}
+
+}  // namespace port::user
+
+using namespace port::user;
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+    if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
+    if (IS_INTRESOURCE(wc->lpszClassName) || port::ShouldFail("RegisterClassA")) return 0;
+    auto& classes = Classes();
+    if (classes.count(wc->lpszClassName) != 0) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    Class& entry = classes[wc->lpszClassName];
+    entry.name = wc->lpszClassName;
+    entry.wc = *wc;
+    entry.wc.lpszClassName = entry.name.c_str();
+    return static_cast<ATOM>(0xC000 + classes.size());
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+    if (className == nullptr || IS_INTRESOURCE(className)) return nullptr;
+    auto found = Classes().find(className);
+    if (found == Classes().end() || port::ShouldFail("CreateWindowExA")) return nullptr;
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (width > kMaxWindowSide) width = kMaxWindowSide;
+    if (height > kMaxWindowSide) height = kMaxWindowSide;
+    auto window = std::make_unique<Window>();
+    window->windowClass = &found->second;
+    window->proc = found->second.wc.lpfnWndProc;
+    window->instance = instance;
+    window->style = style & ~WS_VISIBLE;
+    window->exStyle = exStyle;
+    window->rect = RECT{x, y, static_cast<LONG>(static_cast<int64_t>(x) + width),
+                        static_cast<LONG>(static_cast<int64_t>(y) + height)};
+    window->surface = port::gdi::Surface(width, height, false);
+    window->parent = (style & WS_CHILD) ? parent : nullptr;
+    window->owner = (style & WS_CHILD) ? nullptr : parent;
+    window->controlId = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menu)) : 0;
+    window->text = title != nullptr ? title : "";
+    window->update = RECT{0, 0, width, height};
+    window->eraseOnPaint = true;
+    HWND hwnd = port::ToHandle<HWND>(Windows().Add(std::move(window)));
+    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x,
+                     static_cast<LONG>(style), title, className, exStyle};
+    if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+BOOL IsWindow(HWND hwnd) { return FindWindowEntry(hwnd) != nullptr; }

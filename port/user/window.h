@@ -1,0 +1,43 @@
+// Windows of the host layer: classes, the window table and what each window
+// holds. Messages, painting and input live in their own files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "gdi/surface.h"
+#include "kernel/handles.h"
+
+namespace port::user {
+
+struct Class {
+    std::string name;
+    WNDCLASSA wc{};
+};
+
+struct Window {
+    const Class* windowClass = nullptr;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};  // screen coordinates; the whole window is client area
+    gdi::Surface surface;
+    bool visible = false;
+    bool enabled = true;
+    bool topmost = false;
+    bool destroying = false;
+    HWND owner = nullptr;
+    HWND parent = nullptr;
+    int controlId = 0;
+    std::string text;
+    std::optional<RECT> update;  // the part that needs painting, client coordinates
+    bool eraseOnPaint = false;
+    void* dialog = nullptr;  // dialog state, when the window is a dialog or its control
+};
+
+using WindowTable = HandleTable<Window, HandleKind::Window>;
+WindowTable& Windows();
+Window* FindWindowEntry(HWND hwnd);
+
+}  // namespace port::user

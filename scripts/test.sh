@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds both builds from scratch-safe presets and runs every test: the host
+# suite as it is and again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+
+echo "== Windows build (mingw-w64 i686)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+
+echo "== Host build"
+cmake --preset host >/dev/null
+cmake --build --preset host -j "$jobs"
+ctest --preset host -j "$jobs"
+
+echo "== Host build under AddressSanitizer and UBSan"
+cmake --preset host-sanitize >/dev/null
+cmake --build --preset host-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset host-sanitize -j "$jobs"

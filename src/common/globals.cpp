@@ -1,0 +1,25 @@
+// Definitions of the process-wide state declared in globals.h.
+#include "globals.h"
+
+HINSTANCE g_hInst = NULL;
+HWND g_hWnd = NULL;
+HANDLE g_hMutex = NULL;
+int g_bDispOnTop = 1;
+
+HKEY g_hkeyApp = NULL;
+
+HMENU g_hMenu = NULL;
+NOTIFYICONDATAA g_nid;
+HICON g_hiconTray = NULL;
+
+int g_bDragging = 0;
+POINT g_ptDrag;
+
+float g_sinTable[1024];
+
+HBITMAP g_hBM = NULL;
+HDC g_hDC = NULL;
+HDC g_hdcFrame = NULL;
+HBITMAP g_hbmFrame = NULL;
+HPEN g_hpenHour = NULL;
+HPEN g_hpenSec = NULL;
