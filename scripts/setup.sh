@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
 )
 packages+=("$@")
 

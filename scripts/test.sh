@@ -20,3 +20,10 @@ echo "== Host build under AddressSanitizer and UBSan"
 cmake --preset host-sanitize >/dev/null
 cmake --build --preset host-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset host-sanitize -j "$jobs"
+
+if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  echo "== Fuzz targets (libFuzzer, bounded time)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --test-dir build/fuzz -L fuzz -j "$jobs" --output-on-failure
+fi

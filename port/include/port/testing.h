@@ -50,3 +50,6 @@ bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int 
               int height);
 
 }  // namespace port::testing
+
+#include "port/testing_registry.h"
+#include "port/testing_text.h"

@@ -1,0 +1,2 @@
+// Test-facing API of the layer's registry (included by port/testing.h).
+#pragma once
