@@ -21,6 +21,8 @@ struct Backend {
 };
 
 const Backend& Current();
+// For the host program: picks the real display, or says why there is none.
+const char* SelectForProgram();
 void PresentWindow(HWND hwnd);
 
 const Backend& Headless();

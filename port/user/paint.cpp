@@ -1,13 +1,35 @@
-// Device contexts of windows: GetDC and ReleaseDC. Drawing through them
-// changes the window's pixels at once; the display is shown the new picture
-// when the device context is given back.
+// Painting: device contexts of windows, the update region (kept as one
+// rectangle), BeginPaint / EndPaint and background erasing. Drawing through a
+// window's DC changes its pixels at once; the display is shown the new
+// picture when the DC is given back.
+#include <algorithm>
+
 #include "display/display.h"
 #include "gdi/objects.h"
 #include "kernel/faults.h"
 #include "user/window.h"
 
+using namespace port::user;
+
+namespace {
+
+RECT Union(const RECT& a, const RECT& b) {
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+}  // namespace
+
 HDC GetDC(HWND hwnd) {
-    if (port::user::FindWindowEntry(hwnd) == nullptr || port::ShouldFail("GetDC")) return nullptr;
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->desktop || port::ShouldFail("GetDC")) return nullptr;
     return port::gdi::CreateWindowDc(hwnd);
 }
 
@@ -17,5 +39,68 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     bool drawn = entry->drawn;
     port::gdi::DeleteWindowDc(dc);
     if (drawn) port::display::PresentWindow(hwnd);
+    return 1;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->desktop) return FALSE;
+    RECT client{0, 0, window->surface.width, window->surface.height};
+    RECT area = rect != nullptr ? Intersect(*rect, client) : client;
+    if (IsEmpty(area)) return TRUE;
+    window->update = window->update ? Union(*window->update, area) : area;
+    if (erase) window->eraseOnPaint = true;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+    (void)erase;
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr) return FALSE;
+    if (rect != nullptr) *rect = window->update.value_or(RECT{0, 0, 0, 0});
+    return window->update.has_value();
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr) return FALSE;
+    if (window->visible && window->update) SendMessageA(hwnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || ps == nullptr) return nullptr;
+    *ps = PAINTSTRUCT{};
+    RECT area = window->update.value_or(RECT{0, 0, 0, 0});
+    bool erase = window->eraseOnPaint && window->update.has_value();
+    // Validated first, so that whatever the handlers do, no second WM_PAINT
+    // follows for this damage.
+    window->update.reset();
+    window->eraseOnPaint = false;
+    HDC dc = port::gdi::CreateWindowDc(hwnd);
+    ps->hdc = dc;
+    ps->rcPaint = area;
+    if (erase) ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (ps == nullptr) return FALSE;
+    ReleaseDC(hwnd, ps->hdc);
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brushHandle) {
+    port::gdi::Dc* entry = port::gdi::Dcs().Find(dc);
+    port::gdi::Object* brush = port::gdi::FindObject(brushHandle, port::gdi::ObjectKind::Brush);
+    if (entry == nullptr || brush == nullptr || rect == nullptr) return 0;
+    port::gdi::Surface* surface = port::gdi::TargetSurface(*entry);
+    if (surface == nullptr) return 0;
+    RECT area = Intersect(*rect, RECT{0, 0, surface->width, surface->height});
+    uint32_t pixel = port::gdi::PixelFromColorRef(brush->color);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) surface->Set(x, y, pixel);
+    entry->drawn = true;
     return 1;
 }

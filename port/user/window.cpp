@@ -1,10 +1,13 @@
 // Window classes and windows: registration, creation and destruction.
 #include "user/window.h"
 
+#include <cstdint>
 #include <map>
 #include <strings.h>
 
+#include "display/display.h"
 #include "kernel/faults.h"
+#include "user/input.h"
 
 namespace port::user {
 namespace {
@@ -20,9 +23,14 @@ std::map<std::string, Class, CaseInsensitive>& Classes() {
     return classes;
 }
 
-constexpr int kMaxWindowSide = 16384;
-
 }  // namespace
+
+LONG SaturatedSum(int64_t a, int64_t b) {
+    int64_t sum = a + b;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<LONG>(sum);
+}
 
 WindowTable& Windows() {
     static WindowTable table;
@@ -71,19 +79,22 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     window->instance = instance;
     window->style = style & ~WS_VISIBLE;
     window->exStyle = exStyle;
-    window->rect = RECT{x, y, static_cast<LONG>(static_cast<int64_t>(x) + width),
-                        static_cast<LONG>(static_cast<int64_t>(y) + height)};
+    window->rect = RECT{x, y, SaturatedSum(x, width), SaturatedSum(y, height)};
     window->surface = port::gdi::Surface(width, height, false);
     window->parent = (style & WS_CHILD) ? parent : nullptr;
     window->owner = (style & WS_CHILD) ? nullptr : parent;
     window->controlId = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menu)) : 0;
     window->text = title != nullptr ? title : "";
-    window->update = RECT{0, 0, width, height};
-    window->eraseOnPaint = true;
+    bool topLevel = window->parent == nullptr;
     HWND hwnd = port::ToHandle<HWND>(Windows().Add(std::move(window)));
+    if (topLevel) {
+        AddToZOrder(hwnd);
+        if (port::display::Current().CreateSurface != nullptr) port::display::Current().CreateSurface(hwnd);
+    }
     CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x,
                      static_cast<LONG>(style), title, className, exStyle};
-    if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
+        SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }

@@ -27,6 +27,7 @@ struct Window {
     bool enabled = true;
     bool topmost = false;
     bool destroying = false;
+    bool desktop = false;  // the desktop window: its rectangle is the display's
     HWND owner = nullptr;
     HWND parent = nullptr;
     int controlId = 0;
@@ -37,6 +38,11 @@ struct Window {
 };
 
 using WindowTable = HandleTable<Window, HandleKind::Window>;
+
+constexpr int kMaxWindowSide = 16384;
+
+// Coordinates are 32-bit; sums that would leave that range stop at its ends.
+LONG SaturatedSum(int64_t a, int64_t b);
 WindowTable& Windows();
 Window* FindWindowEntry(HWND hwnd);
 

@@ -9,7 +9,10 @@ int g_bDispOnTop = 1;
 HKEY g_hkeyApp = NULL;
 
 HMENU g_hMenu = NULL;
-NOTIFYICONDATAA g_nid;
+NOTIFYICONDATA_V1 g_nid;
+
+// On 32-bit Windows the record must be exactly the 88 bytes the shell expects.
+typedef char NidSizeCheck[(sizeof(void*) != 4 || sizeof(NOTIFYICONDATA_V1) == 88) ? 1 : -1];
 HICON g_hiconTray = NULL;
 
 int g_bDragging = 0;

@@ -17,9 +17,21 @@ extern int g_bDispOnTop;
 // Settings store (settings/settings).
 extern HKEY g_hkeyApp;
 
+// The first layout of NOTIFYICONDATAA, which every shell accepts: the fields
+// up to and including a 64-byte szTip, 88 bytes on 32-bit Windows.
+typedef struct tagNOTIFYICONDATA_V1 {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    CHAR szTip[64];
+} NOTIFYICONDATA_V1;
+
 // Tray icon and popup menu (shell/tray).
 extern HMENU g_hMenu;
-extern NOTIFYICONDATAA g_nid;
+extern NOTIFYICONDATA_V1 g_nid;
 extern HICON g_hiconTray;
 
 // Dragging (shell/drag).

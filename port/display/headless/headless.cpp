@@ -1,26 +1,36 @@
 // The headless display: the screen lives in memory. Window pixels are read
 // straight from the windows' surfaces; tests set the desktop size and inject
-// input through port/testing.h.
-#include <chrono>
-#include <thread>
+// input through port/testing.h. Waiting watches only the session-end signals;
+// on a virtual clock it moves time on instead of sleeping.
+#include <functional>
+#include <poll.h>
 
 #include "display/display.h"
+#include "display/session_signals.h"
 #include "kernel/clock.h"
+#include "port/testing.h"
+#include "user/queue.h"
 
 namespace port::display {
 namespace {
 
 RECT g_desktop{0, 0, 1280, 1024};
+std::function<void()> g_idleHook;
 
 RECT DesktopRect() { return g_desktop; }
 
 void Wait(int timeoutMs) {
-    if (timeoutMs < 0) timeoutMs = 1000;
-    if (clock::IsVirtual()) {
-        clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
+    if (g_idleHook) {
+        g_idleHook();
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    if (clock::IsVirtual() && timeoutMs >= 0) {
+        clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
+    } else {
+        pollfd fd{SessionSignalFd(), POLLIN, 0};
+        ::poll(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
+    }
+    if (TakeSessionSignal()) user::QueueSessionEnd();
 }
 
 }  // namespace
@@ -38,6 +48,11 @@ const Backend& Headless() {
     return backend;
 }
 
-void SetHeadlessDesktop(const RECT& rect) { g_desktop = rect; }
-
 }  // namespace port::display
+
+namespace port::testing {
+
+void SetDesktopRect(const RECT& rect) { display::g_desktop = rect; }
+void SetIdleHook(std::function<void()> hook) { display::g_idleHook = std::move(hook); }
+
+}  // namespace port::testing

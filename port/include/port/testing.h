@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,31 @@ uint32_t WindowPixel(HWND hwnd, int x, int y);
 // Writes pixels as a 24-bit .bmp file, for looking at a failing picture.
 bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width,
               int height);
+
+// The desktop rectangle that GetDesktopWindow's window reports.
+void SetDesktopRect(const RECT& rect);
+
+// Input, delivered the way a display delivers it: queued, and turned into a
+// message for the window under the cursor (or the capture, or the focus)
+// when the program takes it. Buttons: 0 left, 1 right, 2 middle.
+void MouseMoveTo(int x, int y);
+void MouseDown(int button);
+void MouseUp(int button);
+void KeyDown(UINT vk);
+void KeyUp(UINT vk);
+// The session-end query, as at logoff.
+void EndSession();
+
+// Takes and dispatches every message that is ready now, through the same
+// calls as the program's loop, without waiting. Returns false once WM_QUIT
+// has been taken (its code in *exitCode).
+bool RunUntilIdle(int* exitCode = nullptr);
+// Called whenever the message loop would wait (instead of waiting).
+void SetIdleHook(std::function<void()> hook);
+
+// Live windows (the desktop not counted) and timers.
+size_t LiveWindows();
+size_t LiveTimers();
 
 }  // namespace port::testing
 

@@ -1,0 +1,33 @@
+// Input: the cursor, the mouse capture, the focus and the foreground window,
+// and the turning of display input into window messages.
+#pragma once
+
+#include <vector>
+
+#include "user/queue.h"
+
+namespace port::user {
+
+POINT CursorPosition();
+// Top-level windows, front to back: the topmost band first.
+std::vector<HWND> TopLevelWindows();
+void AddToZOrder(HWND hwnd);
+void RemoveFromZOrder(HWND hwnd);
+void SetTopmost(HWND hwnd, bool topmost);
+
+// The message for an input event, with its target window; false when no
+// window takes it (nothing under the cursor, or a disabled window).
+bool TranslateInput(const InputEvent& event, MSG& msg);
+// The character that TranslateMessage makes of a key, or 0.
+char CharacterOfKey(UINT vk);
+bool IsKeyDown(UINT vk);
+
+// The window under a screen point: the deepest visible child of the
+// frontmost visible top-level window there, or null.
+HWND WindowAt(POINT screen);
+POINT ClientOrigin(HWND hwnd);  // the client area's top-left in screen coordinates
+
+// Capture, focus and activation forget a window that is being destroyed.
+void ForgetInputWindow(HWND hwnd);
+
+}  // namespace port::user

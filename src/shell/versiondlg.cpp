@@ -1,0 +1,44 @@
+// The version dialog's procedure. Each opening fills the two texts anew from
+// the fixed strings into one buffer of two 80-byte halves.
+#include "versiondlg.h"
+
+#include "../common/resource.h"
+
+static const char kVersionFormat[] = "Quorvane  Ver.%s (Build no.%s)";
+static const char kVersion[] = "1.00";
+static const char kBuild[] = "01";
+static const char kCopyright[] = "Copyright (C) 2026 Tessamor. All rights reserved.";
+static const int kHalf = 80;
+
+static void InitVersionDialog(HWND hDlg)
+{
+    // wsprintfA may write up to 1,024 bytes, so each line is formatted apart
+    // and copied into its 80-byte half with the end kept inside it.
+    char szLine[1024];
+    char szText[2 * kHalf];
+    wsprintfA(szLine, kVersionFormat, kVersion, kBuild);
+    lstrcpynA(szText, szLine, kHalf);
+    lstrcpynA(szText + kHalf, kCopyright, kHalf);
+    SetWindowTextA(GetDlgItem(hDlg, IDC_APPNAME), szText);
+    SetWindowTextA(GetDlgItem(hDlg, IDC_COPYRIGHT), szText + kHalf);
+}
+
+INT_PTR CALLBACK VersionDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        InitVersionDialog(hDlg);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            EndDialog(hDlg, 1);
+        }
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(hDlg, 1);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
