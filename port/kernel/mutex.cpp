@@ -16,10 +16,13 @@ namespace port {
 namespace {
 
 struct Mutex {
-    int fd;
+    explicit Mutex(int lockedFd) : fd(lockedFd) {}
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
     ~Mutex() {
         if (fd >= 0) ::close(fd);
     }
+    int fd;  // holds the shared lock; -1 for an unnamed mutex
 };
 
 HandleTable<Mutex, HandleKind::Mutex>& Mutexes() {
@@ -70,7 +73,7 @@ HANDLE Acquire(LPCSTR name, bool create) {
         }
         // An unnamed mutex: nothing to share, just a handle.
         SetLastError(ERROR_SUCCESS);
-        return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(Mutex{-1})));
+        return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(-1)));
     }
     auto dir = RuntimeDir();
     if (!dir) {
@@ -94,7 +97,7 @@ HANDLE Acquire(LPCSTR name, bool create) {
         return nullptr;
     }
     SetLastError(exists == Exists::Yes && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(Mutex{shared.Release()})));
+    return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(shared.Release())));
 }
 
 }  // namespace

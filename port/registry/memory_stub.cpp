@@ -46,3 +46,12 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
     return ERROR_SUCCESS;
 }
 LSTATUS RegCloseKey(HKEY key) { return g_handles.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
+    std::string base = PathOf(parent);
+    if (base == "?" || subKey == nullptr || result == nullptr) return ERROR_INVALID_HANDLE;
+    std::string path = base.empty() ? subKey : base + "\\" + subKey;
+    if (!g_keys.count(path)) return ERROR_FILE_NOT_FOUND;
+    g_handles[g_next] = path;
+    *result = reinterpret_cast<HKEY>(g_next++);
+    return ERROR_SUCCESS;
+}

@@ -1,6 +1,7 @@
 // Sent messages, default processing, showing windows and the end of a
 // window's life.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "display/display.h"
@@ -30,7 +31,15 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return window->proc(hwnd, msg, wParam, lParam);
 }
 
+namespace port::user {
+std::map<UINT, size_t>& DefaultProcessingCounts() {
+    static std::map<UINT, size_t> counts;
+    return counts;
+}
+}  // namespace port::user
+
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DefaultProcessingCounts()[msg]++;
     switch (msg) {
         case WM_NCCREATE:
             return TRUE;
@@ -125,3 +134,7 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
     if (FindWindowEntry(hwnd) == nullptr || text == nullptr || maxCount <= 0) return 0;
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
 }
+
+namespace port::testing {
+size_t DefaultProcessingCount(UINT message) { return port::user::DefaultProcessingCounts()[message]; }
+}  // namespace port::testing

@@ -71,6 +71,9 @@ bool RunUntilIdle(int* exitCode = nullptr);
 // Called whenever the message loop would wait (instead of waiting).
 void SetIdleHook(std::function<void()> hook);
 
+// How often DefWindowProcA has processed a message.
+size_t DefaultProcessingCount(UINT message);
+
 // Live windows (the desktop not counted) and timers.
 size_t LiveWindows();
 size_t LiveTimers();
