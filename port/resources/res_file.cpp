@@ -4,34 +4,6 @@
 #include "port/testing.h"
 
 namespace port::res {
-namespace {
-
-// Reads a type or name field at `offset`: 0xFFFF then an id, or a
-// zero-terminated UTF-16 string. Advances `offset` past it.
-std::optional<NameOrId> ReadNameOrId(Bytes bytes, size_t& offset, size_t limit) {
-    auto first = ReadU16(bytes, offset);
-    if (!first || offset + 2 > limit) return std::nullopt;
-    NameOrId result;
-    if (*first == 0xFFFF) {
-        auto id = ReadU16(bytes, offset + 2);
-        if (!id || offset + 4 > limit) return std::nullopt;
-        result.id = *id;
-        offset += 4;
-        return result;
-    }
-    result.isId = false;
-    for (;;) {
-        auto c = ReadU16(bytes, offset);
-        if (!c || offset + 2 > limit) return std::nullopt;
-        offset += 2;
-        if (*c == 0) return result;
-        result.name.push_back(static_cast<char16_t>(*c));
-    }
-}
-
-size_t AlignUp4(size_t n) { return (n + 3) & ~size_t{3}; }
-
-}  // namespace
 
 std::optional<uint16_t> ReadU16(Bytes bytes, size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 2) return std::nullopt;
@@ -43,6 +15,35 @@ std::optional<uint32_t> ReadU32(Bytes bytes, size_t offset) {
     return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
            (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
            (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+std::optional<std::u16string> ReadUtf16String(Bytes bytes, size_t& offset, size_t limit) {
+    std::u16string text;
+    for (;;) {
+        auto c = ReadU16(bytes, offset);
+        if (!c || offset + 2 > limit) return std::nullopt;
+        offset += 2;
+        if (*c == 0) return text;
+        text.push_back(static_cast<char16_t>(*c));
+    }
+}
+
+std::optional<NameOrId> ReadNameOrId(Bytes bytes, size_t& offset, size_t limit) {
+    auto first = ReadU16(bytes, offset);
+    if (!first || offset + 2 > limit) return std::nullopt;
+    NameOrId result;
+    if (*first == 0xFFFF) {
+        auto id = ReadU16(bytes, offset + 2);
+        if (!id || offset + 4 > limit) return std::nullopt;
+        result.id = *id;
+        offset += 4;
+        return result;
+    }
+    auto name = ReadUtf16String(bytes, offset, limit);
+    if (!name) return std::nullopt;
+    result.isId = false;
+    result.name = std::move(*name);
+    return result;
 }
 
 bool NameOrId::Matches(LPCSTR wanted) const {

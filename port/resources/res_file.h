@@ -50,4 +50,17 @@ Bytes ModuleResBytes();
 std::optional<uint16_t> ReadU16(Bytes bytes, size_t offset);
 std::optional<uint32_t> ReadU32(Bytes bytes, size_t offset);
 
+// A zero-terminated UTF-16 string at `offset`, ending before `limit`;
+// advances `offset` past its terminator.
+std::optional<std::u16string> ReadUtf16String(Bytes bytes, size_t& offset, size_t limit);
+
+// A type or name field as resource files and templates store it: 0xFFFF then
+// a 16-bit id, or a zero-terminated UTF-16 string (empty: none). Advances
+// `offset` past it.
+std::optional<NameOrId> ReadNameOrId(Bytes bytes, size_t& offset, size_t limit);
+
+inline size_t AlignUp4(size_t n) {
+    return (n + 3) & ~size_t{3};
+}
+
 }  // namespace port::res
