@@ -1,0 +1,123 @@
+// Family names to installed font files through fontconfig. A name must be
+// answered by a face of that very family: fontconfig's nearest match for an
+// unknown name is some other font, which would be a silent substitute. The
+// platform's own faces have stand-ins: the Japanese gothics map to the IPA
+// gothics, else to any installed face that covers Japanese.
+#include <fontconfig/fontconfig.h>
+
+#include <functional>
+
+#include "text/engine.h"
+
+namespace port::text {
+namespace {
+
+struct ConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+enum class Fallback { None, Japanese, AnySans };
+
+struct Alias {
+    const char* name;
+    const char* families[2];
+    Fallback fallback;
+};
+
+// Proportional faces prefer the proportional IPA gothic, fixed-pitch ones
+// the fixed-pitch one; either stands in for the other.
+const Alias kAliases[] = {
+    {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPAGothic"}, Fallback::Japanese},
+    {"MS PGothic", {"IPAPGothic", "IPAGothic"}, Fallback::Japanese},
+    {"MS UI Gothic", {"IPAPGothic", "IPAGothic"}, Fallback::Japanese},
+    {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic"}, Fallback::Japanese},
+    {"MS Gothic", {"IPAGothic", "IPAPGothic"}, Fallback::Japanese},
+    {"MS Shell Dlg", {nullptr, nullptr}, Fallback::AnySans},
+    {"MS Shell Dlg 2", {nullptr, nullptr}, Fallback::AnySans},
+    {"MS Sans Serif", {nullptr, nullptr}, Fallback::AnySans},
+};
+
+bool SameName(const char* a, const char* b) {
+    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a),
+                              reinterpret_cast<const FcChar8*>(b)) == 0;
+}
+
+FcConfig* Config() {
+    // Loaded on the first lookup only: reading the configuration and the
+    // font caches is most of what the font stack costs at first use.
+    static std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
+
+std::optional<FaceFile> Match(FcPattern* pattern, const std::function<bool(FcPattern*)>& accept) {
+    FcConfig* config = Config();
+    if (config == nullptr || pattern == nullptr) return std::nullopt;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config, pattern, &result));
+    if (!match || !accept(match.get())) return std::nullopt;
+    FcChar8* path = nullptr;
+    FcChar8* family = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch) return std::nullopt;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    FcPatternGetString(match.get(), FC_FAMILY, 0, &family);
+    return FaceFile{reinterpret_cast<const char*>(path), index,
+                    family != nullptr ? reinterpret_cast<const char*>(family) : ""};
+}
+
+PatternPtr RegularPattern() {
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) return pattern;
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    return pattern;
+}
+
+std::optional<FaceFile> MatchFamily(const char* family, bool exact) {
+    PatternPtr pattern = RegularPattern();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    return Match(pattern.get(), [&](FcPattern* match) {
+        if (!exact) return true;
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            if (SameName(reinterpret_cast<const char*>(name), family)) return true;
+        return false;
+    });
+}
+
+std::optional<FaceFile> MatchJapanese() {
+    PatternPtr pattern = RegularPattern();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    return Match(pattern.get(), [](FcPattern* match) {
+        FcLangSet* langs = nullptr;
+        return FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+               FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+    });
+}
+
+}  // namespace
+
+std::optional<FaceFile> FindFaceFile(const std::string& face) {
+    if (face.empty()) return std::nullopt;
+    if (auto file = MatchFamily(face.c_str(), true)) return file;
+    for (const Alias& alias : kAliases) {
+        if (!SameName(alias.name, face.c_str())) continue;
+        for (const char* family : alias.families)
+            if (family != nullptr)
+                if (auto file = MatchFamily(family, true)) return file;
+        if (alias.fallback == Fallback::Japanese) return MatchJapanese();
+        return MatchFamily("sans-serif", false);
+    }
+    return std::nullopt;
+}
+
+}  // namespace port::text
