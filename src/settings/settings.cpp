@@ -1,81 +1,85 @@
-// The settings store. Reads fall back to their defaults and writes report
-// 0 whenever the registry cannot serve them; nothing is ever reported.
+// The settings store over the Win32 registry. Nothing here is reported or
+// retried: a missing key or value simply yields the default.
 #include "settings.h"
 
 #include "../common/globals.h"
 
-static const char kSoftware[] = "Software\\";
+static const int kMaxSubPath = MAX_PATH - 10;  // after "Software\" and before the terminator
 
-void OpenAppKey(const char* subPath)
+// A REG_DWORD's 4 bytes, little-endian.
+static void PutDword(DWORD dwValue, BYTE abData[4])
 {
-    char szPath[MAX_PATH];
-    for (int i = 0; i < MAX_PATH; i++) {
-        szPath[i] = '\0';
+    for (int i = 0; i < 4; i++) {
+        abData[i] = (BYTE)(dwValue >> (8 * i));
     }
-    // "Software\" and the sub-path must fit the buffer with their terminator;
-    // a longer sub-path leaves the key unopened rather than overrunning it.
-    if (subPath == NULL || lstrlenA(subPath) > MAX_PATH - 1 - lstrlenA(kSoftware)) {
-        g_hkeyApp = NULL;
+}
+
+void OpenAppKey(const char* szSubPath)
+{
+    // The key path is built in a MAX_PATH buffer: a longer sub-path would run
+    // past its end, so it opens nothing.
+    g_hkeyApp = NULL;
+    if (szSubPath == NULL || lstrlenA(szSubPath) > kMaxSubPath) {
         return;
     }
-    lstrcpyA(szPath, kSoftware);
-    lstrcatA(szPath, subPath);
+    char szPath[MAX_PATH] = {0};
+    lstrcpyA(szPath, "Software\\");
+    lstrcatA(szPath, szSubPath);
     g_hkeyApp = OpenOrCreateKey(HKEY_CURRENT_USER, szPath);
 }
 
-HKEY OpenOrCreateKey(HKEY parent, const char* subKey)
+HKEY OpenOrCreateKey(HKEY hkeyParent, const char* szSubKey)
 {
     char szClass[] = "";
     HKEY hkey = NULL;
     DWORD dwDisposition = 0;
-    if (RegCreateKeyExA(parent, subKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                        &hkey, &dwDisposition) != ERROR_SUCCESS) {
+    LONG lResult = RegCreateKeyExA(hkeyParent, szSubKey, 0, szClass, REG_OPTION_NON_VOLATILE,
+                                   KEY_ALL_ACCESS, NULL, &hkey, &dwDisposition);
+    if (lResult != ERROR_SUCCESS) {
         return NULL;
     }
     return hkey;
 }
 
-int GetSettingInt(const char* section, const char* name, int defaultValue)
+int GetSettingInt(const char* szSection, const char* szName, int nDefault)
 {
     if (g_hkeyApp == NULL) {
-        return defaultValue;
+        return nDefault;
     }
-    HKEY hkey = OpenOrCreateKey(g_hkeyApp, section);
+    HKEY hkey = OpenOrCreateKey(g_hkeyApp, szSection);
     if (hkey == NULL) {
-        return defaultValue;
+        return nDefault;
     }
-    // Shorter data overwrite only the low-order bytes of the default.
-    BYTE data[4];
-    data[0] = (BYTE)(defaultValue & 0xFF);
-    data[1] = (BYTE)((defaultValue >> 8) & 0xFF);
-    data[2] = (BYTE)((defaultValue >> 16) & 0xFF);
-    data[3] = (BYTE)((defaultValue >> 24) & 0xFF);
+
+    // The buffer starts out holding the default: data shorter than 4 bytes
+    // replace only its low-order bytes.
+    BYTE abData[4];
+    PutDword((DWORD)nDefault, abData);
     DWORD dwType = 0;
-    DWORD dwSize = sizeof(data);
-    LONG lResult = RegQueryValueExA(hkey, name, NULL, &dwType, data, &dwSize);
+    DWORD dwSize = sizeof(abData);
+    LONG lResult = RegQueryValueExA(hkey, szName, NULL, &dwType, abData, &dwSize);
     RegCloseKey(hkey);
     if (lResult != ERROR_SUCCESS) {
-        return defaultValue;
+        return nDefault;
     }
-    return (int)((DWORD)data[0] | ((DWORD)data[1] << 8) | ((DWORD)data[2] << 16) |
-                 ((DWORD)data[3] << 24));
+    DWORD dwValue = (DWORD)abData[0] | ((DWORD)abData[1] << 8) | ((DWORD)abData[2] << 16) |
+                    ((DWORD)abData[3] << 24);
+    return (int)dwValue;
 }
 
-int SetSettingInt(const char* section, const char* name, int value)
+int SetSettingInt(const char* szSection, const char* szName, int nValue)
 {
     if (g_hkeyApp == NULL) {
         return 0;
     }
-    HKEY hkey = OpenOrCreateKey(g_hkeyApp, section);
+    HKEY hkey = OpenOrCreateKey(g_hkeyApp, szSection);
     if (hkey == NULL) {
         return 0;
     }
-    BYTE data[4];
-    data[0] = (BYTE)(value & 0xFF);
-    data[1] = (BYTE)((value >> 8) & 0xFF);
-    data[2] = (BYTE)((value >> 16) & 0xFF);
-    data[3] = (BYTE)((value >> 24) & 0xFF);
-    LONG lResult = RegSetValueExA(hkey, name, 0, REG_DWORD, data, sizeof(data));
+
+    BYTE abData[4];
+    PutDword((DWORD)nValue, abData);
+    LONG lResult = RegSetValueExA(hkey, szName, 0, REG_DWORD, abData, sizeof(abData));
     RegCloseKey(hkey);
     return lResult == ERROR_SUCCESS ? 1 : 0;
 }

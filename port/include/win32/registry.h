@@ -21,6 +21,10 @@ typedef DWORD REGSAM;
 #define REG_CREATED_NEW_KEY 0x00000001L
 #define REG_OPENED_EXISTING_KEY 0x00000002L
 
+// Error codes that only the registry calls give.
+#define ERROR_BAD_PATHNAME 161L
+#define ERROR_NOACCESS 998L
+
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002
 #define KEY_CREATE_SUB_KEY 0x0004

@@ -1,0 +1,340 @@
+// The hive file's text: parsing it into the tree and writing the tree back.
+// The layout follows the registry's own export files, which people already
+// know how to read and edit: a [key path] line opens a key, "name"=data lines
+// give its values. Whatever a line cannot hold as it is, is escaped, so every
+// name and every byte of data comes back exactly.
+#include "registry/hive.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace port::reg {
+namespace {
+
+constexpr std::string_view kSignature = "win32-port hive 1";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr size_t kBytesPerLine = 25;
+const char kHex[] = "0123456789abcdef";
+
+// Quoted names and strings: these bytes are written as a backslash and a letter.
+struct Escape {
+    char raw;
+    char letter;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+void AppendHex(std::string& out, uint8_t byte) {
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 15]);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The byte written as two hex digits at s[at], or -1.
+int HexPair(std::string_view s, size_t at) {
+    if (at > s.size() || s.size() - at < 2) return -1;
+    int hi = HexDigit(s[at]), lo = HexDigit(s[at + 1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// Trailing blanks and a CR are never part of a line: editors add and drop them.
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool ParseHexNumber(std::string_view s, DWORD& out) {
+    if (s.empty() || s.size() > 8) return false;
+    out = 0;
+    for (char c : s) {
+        int d = HexDigit(c);
+        if (d < 0) return false;
+        out = (out << 4) | static_cast<DWORD>(d);
+    }
+    return true;
+}
+
+// Two-digit hex bytes separated by commas, blanks allowed around each.
+bool ParseHexList(std::string_view list, std::vector<uint8_t>& out) {
+    list = TrimLeft(TrimRight(list));
+    if (list.empty()) return true;
+    for (;;) {
+        size_t comma = list.find(',');
+        std::string_view item = TrimLeft(TrimRight(list.substr(0, comma)));
+        int byte = item.size() == 2 ? HexPair(item, 0) : -1;
+        if (byte < 0) return false;
+        out.push_back(static_cast<uint8_t>(byte));
+        if (comma == std::string_view::npos) return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// A quoted string from s[pos] == '"'; pos ends after the closing quote.
+bool ParseQuoted(std::string_view s, size_t& pos, std::string& out) {
+    for (++pos; pos < s.size(); ++pos) {
+        unsigned char c = static_cast<unsigned char>(s[pos]);
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c < 0x20 && c != '\t') return false;  // control bytes are always escaped
+        if (c != '\\') {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (++pos >= s.size()) return false;
+        if (s[pos] == 'x') {
+            int byte = HexPair(s, pos + 1);
+            if (byte < 0) return false;
+            out.push_back(static_cast<char>(byte));
+            pos += 2;
+            continue;
+        }
+        const Escape* e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                       [&](const Escape& x) { return x.letter == s[pos]; });
+        if (e == std::end(kEscapes)) return false;
+        out.push_back(e->raw);
+    }
+    return false;
+}
+
+// The text between [ and ]: names separated by backslashes, %HH escapes.
+bool ParseKeyPath(std::string_view inside, Path& path) {
+    if (inside.empty()) return true;  // [] is the root
+    std::string name;
+    for (size_t i = 0; i <= inside.size(); ++i) {
+        if (i == inside.size() || inside[i] == '\\') {
+            if (name.empty() || name.size() > kMaxKeyName) return false;
+            path.push_back(std::move(name));
+            name.clear();
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(inside[i]);
+        if (c < 0x20 && c != '\t') return false;
+        if (c == '%') {
+            int byte = HexPair(inside, i + 1);
+            if (byte < 0) return false;
+            c = static_cast<unsigned char>(byte);
+            i += 2;
+        }
+        name.push_back(static_cast<char>(c));
+    }
+    return path.size() <= kMaxDepth;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    bool NextLine(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = TrimRight(text_.substr(pos_, end - pos_));
+        pos_ = end + 1;
+        return true;
+    }
+
+    // "name"=data or @=data.
+    bool ParseValue(std::string_view line, Value& value) {
+        size_t pos = 0;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (!ParseQuoted(line, pos, value.name) || value.name.size() > kMaxValueName) {
+            return false;
+        }
+        std::string_view rest = TrimLeft(line.substr(pos));
+        if (rest.empty() || rest[0] != '=') return false;
+        rest = TrimLeft(rest.substr(1));
+        if (!rest.empty() && rest[0] == '"') {
+            std::string text;
+            size_t end = 0;
+            if (!ParseQuoted(rest, end, text) || end != rest.size()) return false;
+            value.type = REG_SZ;
+            value.data.assign(text.begin(), text.end());
+            value.data.push_back(0);
+            return true;
+        }
+        if (rest.starts_with("dword:")) {
+            DWORD n = 0;
+            if (!ParseHexNumber(rest.substr(6), n)) return false;
+            value.type = REG_DWORD;
+            value.data = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                          static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+            return true;
+        }
+        if (rest.starts_with("hex:")) {
+            value.type = REG_BINARY;
+            return ParseHexData(rest.substr(4), value.data);
+        }
+        if (rest.starts_with("hex(")) {
+            size_t close = rest.find(')');
+            if (close == std::string_view::npos ||
+                !ParseHexNumber(rest.substr(4, close - 4), value.type))
+                return false;
+            if (close + 1 >= rest.size() || rest[close + 1] != ':') return false;
+            return ParseHexData(rest.substr(close + 2), value.data);
+        }
+        return false;
+    }
+
+  private:
+    // A hex list may go on over following lines, each but the last ending in '\'.
+    bool ParseHexData(std::string_view first, std::vector<uint8_t>& out) {
+        if (first.empty() || first.back() != '\\') return ParseHexList(first, out);
+        std::string joined(first.substr(0, first.size() - 1));
+        std::string_view line;
+        for (;;) {
+            if (!NextLine(line)) return false;
+            line = TrimLeft(line);
+            bool more = !line.empty() && line.back() == '\\';
+            joined.append(more ? line.substr(0, line.size() - 1) : line);
+            if (!more) return ParseHexList(joined, out);
+        }
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+void AppendQuoted(std::string& out, std::string_view s) {
+    out.push_back('"');
+    for (char c : s) {
+        const Escape* e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                       [&](const Escape& x) { return x.raw == c; });
+        unsigned char u = static_cast<unsigned char>(c);
+        if (e != std::end(kEscapes)) {
+            out.push_back('\\');
+            out.push_back(e->letter);
+        } else if (u >= 0x20 && u < 0x7F) {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            AppendHex(out, u);
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendKeyName(std::string& out, std::string_view name) {
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7F && c != '%' && c != '[' && c != ']' && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            AppendHex(out, c);
+        }
+    }
+}
+
+void AppendData(std::string& out, const Value& v) {
+    const std::vector<uint8_t>& d = v.data;
+    if (v.type == REG_DWORD && d.size() == 4) {
+        out += "dword:";
+        for (int i = 3; i >= 0; --i) AppendHex(out, d[i]);
+        return;
+    }
+    if (v.type == REG_SZ && !d.empty() && d.back() == 0) {
+        AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(d.data()), d.size() - 1));
+        return;
+    }
+    out += "hex";
+    if (v.type != REG_BINARY) {
+        out.push_back('(');
+        char digits[9];
+        int n = 0;
+        for (DWORD t = v.type; n == 0 || t != 0; t >>= 4) digits[n++] = kHex[t & 15];
+        while (n > 0) out.push_back(digits[--n]);
+        out.push_back(')');
+    }
+    out.push_back(':');
+    for (size_t i = 0; i < d.size(); ++i) {
+        AppendHex(out, d[i]);
+        if (i + 1 == d.size()) break;
+        out.push_back(',');
+        if ((i + 1) % kBytesPerLine == 0) out += "\\\n  ";
+    }
+}
+
+// The root has no [line] of its own unless it holds values.
+void AppendKey(std::string& out, std::string& path, const Key& key, bool root) {
+    if (!root || !key.values.empty()) {
+        out += "\n[";
+        out += path;
+        out += "]\n";
+    }
+    for (const Value& v : key.values) {
+        if (v.name.empty())
+            out.push_back('@');
+        else
+            AppendQuoted(out, v.name);
+        out.push_back('=');
+        AppendData(out, v);
+        out.push_back('\n');
+    }
+    for (const Key& sub : key.subkeys) {
+        size_t mark = path.size();
+        if (!root) path.push_back('\\');
+        AppendKeyName(path, sub.name);
+        AppendKey(out, path, sub, false);
+        path.resize(mark);
+    }
+}
+
+}  // namespace
+
+std::optional<Key> ParseHive(std::string_view text) {
+    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return Key{};  // an emptied file is an empty hive
+    Parser parser(text);
+    std::string_view line;
+    if (!parser.NextLine(line) || line != kSignature) return std::nullopt;
+    Key root;
+    Key* current = nullptr;
+    while (parser.NextLine(line)) {
+        line = TrimLeft(line);
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            Path path;
+            if (line.back() != ']' || line.size() < 2 ||
+                !ParseKeyPath(line.substr(1, line.size() - 2), path))
+                return std::nullopt;
+            bool created = false;
+            current = &MakePath(root, path, created);
+            continue;
+        }
+        Value value;
+        if (current == nullptr || (line[0] != '@' && line[0] != '"') ||
+            !parser.ParseValue(line, value))
+            return std::nullopt;
+        SetValue(*current, std::move(value));  // a name given twice: the later line counts
+    }
+    return root;
+}
+
+std::string SerialiseHive(const Key& root) {
+    std::string out(kSignature);
+    out +=
+        "\n; HKEY_CURRENT_USER of the host layer. [Key\\Path] opens a key; \"name\"=data lines are "
+        "its values.\n";
+    std::string path;
+    AppendKey(out, path, root, true);
+    return out;
+}
+
+}  // namespace port::reg
