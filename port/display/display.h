@@ -16,8 +16,13 @@ struct Backend {
     void (*SurfaceChanged)(HWND hwnd);  // moved, shown, hidden or restacked
     void (*Present)(HWND hwnd);         // the window's pixels changed
     // Waits up to timeoutMs (or for ever when negative) for input and hands
-    // what arrives to port::user::input; returns at once when input is pending.
+    // what arrives to port::user (QueueInput, QueueSessionEnd, or the
+    // notification icons' NotifyIconEvent); returns at once when input is pending.
     void (*Wait)(int timeoutMs);
+    // Notification-area icons (port/shell): shown, changed or taken away.
+    // The icon's record is port::shell::FindNotifyIcon(owner, id).
+    void (*NotifyIconChanged)(HWND owner, UINT id);
+    void (*NotifyIconRemoved)(HWND owner, UINT id);
 };
 
 const Backend& Current();

@@ -44,6 +44,8 @@ const Backend& Headless() {
         .SurfaceChanged = nullptr,
         .Present = nullptr,
         .Wait = Wait,
+        .NotifyIconChanged = nullptr,
+        .NotifyIconRemoved = nullptr,
     };
     return backend;
 }
