@@ -159,3 +159,12 @@ BOOL IsWindowVisible(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
     return window != nullptr && window->visible;
 }
+
+BOOL OffsetRect(LPRECT rect, int dx, int dy) {
+    if (rect == nullptr) return FALSE;
+    rect->left = SaturatedSum(rect->left, dx);
+    rect->right = SaturatedSum(rect->right, dx);
+    rect->top = SaturatedSum(rect->top, dy);
+    rect->bottom = SaturatedSum(rect->bottom, dy);
+    return TRUE;
+}

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include <windows.h>
+
 #include "kernel/handles.h"
 
 namespace port::user {

@@ -1,14 +1,6 @@
-// Placeholder menus, dialogs and tray icons until the real ones land.
+// Placeholder dialogs until the real ones land.
 #include <windows.h>
-#include <shellapi.h>
 
-HMENU LoadMenuA(HINSTANCE, LPCSTR) { return nullptr; }
-HMENU GetSubMenu(HMENU, int) { return nullptr; }
-DWORD CheckMenuItem(HMENU, UINT, UINT) { return static_cast<DWORD>(-1); }
-BOOL DestroyMenu(HMENU) { return FALSE; }
-BOOL TrackPopupMenu(HMENU, UINT, int, int, int, HWND, const RECT*) { return FALSE; }
-HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return nullptr; }
-BOOL Shell_NotifyIconA(DWORD, PNOTIFYICONDATAA) { return FALSE; }
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) { return -1; }
 BOOL EndDialog(HWND, INT_PTR) { return FALSE; }
 HWND GetDlgItem(HWND, int) { return nullptr; }

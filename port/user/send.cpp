@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "shell/notify_icon.h"
 #include "user/input.h"
 #include "user/queue.h"
 #include "user/timers.h"
@@ -104,6 +105,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (port::display::Current().DestroySurface != nullptr && FindWindowEntry(hwnd)->parent == nullptr)
         port::display::Current().DestroySurface(hwnd);
     KillWindowTimers(hwnd);
+    port::shell::ForgetNotifyIcons(hwnd);
     ForgetWindow(hwnd);
     ForgetInputWindow(hwnd);
     RemoveFromZOrder(hwnd);
@@ -119,6 +121,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (window->visible == (wasVisible != FALSE)) return wasVisible;
     if (window->visible) InvalidateRect(hwnd, nullptr, TRUE);
     SendMessageA(hwnd, WM_SHOWWINDOW, window->visible, 0);
+    // Showing a top-level window activates it, unless asked not to.
+    bool activate = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT;
+    if ((window = FindWindowEntry(hwnd)) != nullptr && window->visible && activate && window->parent == nullptr)
+        SetForegroundWindow(hwnd);
     if ((window = FindWindowEntry(hwnd)) != nullptr && window->parent == nullptr &&
         port::display::Current().SurfaceChanged != nullptr)
         port::display::Current().SurfaceChanged(hwnd);

@@ -9,15 +9,18 @@ namespace port::testing {
 
 using user::InputEvent;
 
+namespace {
+// Where the pointer is on the display: ahead of the cursor position that the
+// program sees, which moves as the queued input is taken.
+POINT g_pointer{0, 0};
+}  // namespace
+
 void MouseMoveTo(int x, int y) {
-    user::QueueInput(InputEvent{InputEvent::MouseMove, POINT{x, y}, 0, 0});
+    g_pointer = POINT{x, y};
+    user::QueueInput(InputEvent{InputEvent::MouseMove, g_pointer, 0, 0});
 }
-void MouseDown(int button) {
-    user::QueueInput(InputEvent{InputEvent::ButtonDown, user::CursorPosition(), button, 0});
-}
-void MouseUp(int button) {
-    user::QueueInput(InputEvent{InputEvent::ButtonUp, user::CursorPosition(), button, 0});
-}
+void MouseDown(int button) { user::QueueInput(InputEvent{InputEvent::ButtonDown, g_pointer, button, 0}); }
+void MouseUp(int button) { user::QueueInput(InputEvent{InputEvent::ButtonUp, g_pointer, button, 0}); }
 void KeyDown(UINT vk) { user::QueueInput(InputEvent{InputEvent::KeyDown, POINT{0, 0}, 0, vk}); }
 void KeyUp(UINT vk) { user::QueueInput(InputEvent{InputEvent::KeyUp, POINT{0, 0}, 0, vk}); }
 void EndSession() { user::QueueSessionEnd(); }

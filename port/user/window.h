@@ -6,6 +6,8 @@
 #include <string>
 
 #include "gdi/surface.h"
+#include <windows.h>
+
 #include "kernel/handles.h"
 
 namespace port::user {

@@ -175,6 +175,7 @@ typedef struct tagPAINTSTRUCT {
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOWMINIMIZED 2
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_SHOWDEFAULT 10
@@ -239,6 +240,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL OffsetRect(LPRECT rect, int dx, int dy);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);

@@ -1,0 +1,110 @@
+// Shell_NotifyIconA: NIM_ADD, NIM_MODIFY and NIM_DELETE, by window and id.
+#include "shell/notify_icon.h"
+
+#include <algorithm>
+#include <list>
+
+#include <shellapi.h>
+
+#include "display/display.h"
+#include "kernel/faults.h"
+#include "user/icons.h"
+#include "user/window.h"
+
+namespace port::shell {
+namespace {
+
+std::list<NotifyIcon>& Icons() {
+    static std::list<NotifyIcon> icons;
+    return icons;
+}
+
+NotifyIcon* Find(HWND owner, UINT id) {
+    for (NotifyIcon& icon : Icons())
+        if (icon.owner == owner && icon.id == id) return &icon;
+    return nullptr;
+}
+
+// The first layout of the record, which every caller provides.
+constexpr DWORD kFirstLayoutSize = offsetof(NOTIFYICONDATAA, szTip) + 64;
+
+void Apply(NotifyIcon& icon, const NOTIFYICONDATAA& data) {
+    if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON) {
+        const user::Icon* image = user::Icons().Find(data.hIcon);
+        icon.image = image != nullptr ? image->image : gdi::Surface{};
+        icon.transparent = image != nullptr ? image->transparent : std::vector<bool>{};
+    }
+    if (data.uFlags & NIF_TIP) {
+        // The tip is read within its 64 bytes, terminated or not.
+        const char* tip = data.szTip;
+        icon.tip.assign(tip, std::find(tip, tip + sizeof data.szTip, '\0'));
+    }
+}
+
+void Changed(const NotifyIcon& icon) {
+    if (display::Current().NotifyIconChanged != nullptr)
+        display::Current().NotifyIconChanged(icon.owner, icon.id);
+}
+
+}  // namespace
+
+const NotifyIcon* FindNotifyIcon(HWND owner, UINT id) { return Find(owner, id); }
+
+std::vector<const NotifyIcon*> NotifyIcons() {
+    std::vector<const NotifyIcon*> all;
+    for (const NotifyIcon& icon : Icons()) all.push_back(&icon);
+    return all;
+}
+
+void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage) {
+    const NotifyIcon* icon = Find(owner, id);
+    if (icon == nullptr || icon->callbackMessage == 0) return;
+    PostMessageA(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+}
+
+void ForgetNotifyIcons(HWND owner) {
+    for (auto it = Icons().begin(); it != Icons().end();) {
+        if (it->owner != owner) {
+            ++it;
+            continue;
+        }
+        UINT id = it->id;
+        it = Icons().erase(it);
+        if (display::Current().NotifyIconRemoved != nullptr) display::Current().NotifyIconRemoved(owner, id);
+    }
+}
+
+}  // namespace port::shell
+
+using namespace port::shell;
+
+BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
+    if (data == nullptr || data->cbSize < kFirstLayoutSize) return FALSE;
+    if (port::user::FindWindowEntry(data->hWnd) == nullptr && message != NIM_DELETE) return FALSE;
+    if (port::ShouldFail("Shell_NotifyIconA")) return FALSE;
+    NotifyIcon* existing = Find(data->hWnd, data->uID);
+    switch (message) {
+        case NIM_ADD: {
+            if (existing != nullptr) return FALSE;
+            NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}};
+            Apply(icon, *data);
+            Icons().push_back(std::move(icon));
+            Changed(Icons().back());
+            return TRUE;
+        }
+        case NIM_MODIFY:
+            if (existing == nullptr) return FALSE;
+            Apply(*existing, *data);
+            Changed(*existing);
+            return TRUE;
+        case NIM_DELETE:
+            if (existing == nullptr) return FALSE;
+            Icons().remove_if([&](const NotifyIcon& icon) { return &icon == existing; });
+            if (port::display::Current().NotifyIconRemoved != nullptr)
+                port::display::Current().NotifyIconRemoved(data->hWnd, data->uID);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}

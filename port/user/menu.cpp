@@ -1,0 +1,89 @@
+// LoadMenuA, GetSubMenu, CheckMenuItem and DestroyMenu.
+#include "user/menu.h"
+
+#include "kernel/faults.h"
+#include "resources/menu_template.h"
+
+namespace port::user {
+namespace {
+
+HMENU Build(const std::vector<res::MenuItem>& items) {
+    auto menu = std::make_unique<Menu>();
+    for (const res::MenuItem& source : items) {
+        MenuItem item;
+        item.flags = source.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+        item.id = source.id;
+        item.text = source.text;
+        if (source.IsPopup()) {
+            item.flags |= MF_POPUP;
+            item.submenu = Build(source.children);
+        } else if (source.IsSeparator()) {
+            item.flags |= MF_SEPARATOR;
+        }
+        menu->items.push_back(std::move(item));
+    }
+    return port::ToHandle<HMENU>(Menus().Add(std::move(menu)));
+}
+
+// The item with command `id` in `menu` or any of its popups.
+MenuItem* FindByCommand(HMENU handle, UINT id, int depth = 0) {
+    Menu* menu = Menus().Find(handle);
+    if (menu == nullptr || depth > 32) return nullptr;
+    for (MenuItem& item : menu->items) {
+        if (item.submenu != nullptr) {
+            if (MenuItem* found = FindByCommand(item.submenu, id, depth + 1)) return found;
+        } else if (!item.IsSeparator() && item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MenuTable& Menus() {
+    static MenuTable table;
+    return table;
+}
+
+}  // namespace port::user
+
+using namespace port::user;
+
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
+    if (port::ShouldFail("LoadMenuA")) return nullptr;
+    auto data = port::res::FindResource(instance, RT_MENU, name);
+    if (!data) return nullptr;
+    auto parsed = port::res::ParseMenuTemplate(*data);
+    if (!parsed) return nullptr;
+    return Build(parsed->items);
+}
+
+HMENU GetSubMenu(HMENU handle, int position) {
+    Menu* menu = Menus().Find(handle);
+    if (menu == nullptr || position < 0 || position >= static_cast<int>(menu->items.size())) return nullptr;
+    return menu->items[position].submenu;
+}
+
+DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
+    MenuItem* target = nullptr;
+    if (check & MF_BYPOSITION) {
+        Menu* menu = Menus().Find(handle);
+        if (menu != nullptr && item < menu->items.size()) target = &menu->items[item];
+    } else {
+        target = FindByCommand(handle, item);
+    }
+    if (target == nullptr) return static_cast<DWORD>(-1);
+    DWORD previous = target->flags & MF_CHECKED;
+    target->flags = (target->flags & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
+    return previous;
+}
+
+BOOL DestroyMenu(HMENU handle) {
+    Menu* menu = Menus().Find(handle);
+    if (menu == nullptr) return FALSE;
+    for (MenuItem& item : menu->items)
+        if (item.submenu != nullptr) DestroyMenu(item.submenu);
+    Menus().Remove(handle);
+    return TRUE;
+}

@@ -1,0 +1,31 @@
+// Menus: loaded from menu templates, kept as trees of items. A popup item
+// owns its submenu, which is destroyed with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "kernel/handles.h"
+
+namespace port::user {
+
+struct MenuItem {
+    UINT flags = 0;  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_SEPARATOR, MF_POPUP
+    UINT id = 0;
+    std::u16string text;  // '&' marks the accelerator
+    HMENU submenu = nullptr;
+
+    bool IsSeparator() const { return (flags & MF_SEPARATOR) != 0; }
+    bool IsEnabled() const { return (flags & (MF_GRAYED | MF_DISABLED)) == 0 && !IsSeparator(); }
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+};
+
+using MenuTable = HandleTable<Menu, HandleKind::Menu>;
+MenuTable& Menus();
+
+}  // namespace port::user

@@ -1,0 +1,88 @@
+// Test-facing access to the open popup menu and the notification icons.
+#include "port/testing.h"
+#include "shell/notify_icon.h"
+#include "user/input.h"
+#include "user/menu_popup.h"
+
+namespace port::testing {
+namespace {
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<PopupMenuInfo> OpenPopupMenu() {
+    user::Popup* popup = user::OpenPopup();
+    if (popup == nullptr) return std::nullopt;
+    user::Menu* menu = user::Menus().Find(popup->menu);
+    PopupMenuInfo info;
+    info.window = popup->window;
+    info.owner = popup->owner;
+    GetWindowRect(popup->window, &info.rect);
+    info.highlighted = popup->highlighted;
+    for (size_t i = 0; menu != nullptr && i < menu->items.size(); ++i) {
+        const user::MenuItem& item = menu->items[i];
+        RECT r = popup->layout.items[i];
+        OffsetRect(&r, info.rect.left, info.rect.top);
+        info.items.push_back(PopupItemInfo{item.id, Utf8(item.text), (item.flags & MF_CHECKED) != 0,
+                                           item.IsSeparator(), !item.IsEnabled() && !item.IsSeparator(), r});
+    }
+    return info;
+}
+
+bool ChoosePopupItem(UINT id, int button) {
+    auto info = OpenPopupMenu();
+    if (!info) return false;
+    for (const PopupItemInfo& item : info->items) {
+        if (item.separator || item.id != id) continue;
+        MouseMoveTo((item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2);
+        MouseDown(button);
+        MouseUp(button);
+        return true;
+    }
+    return false;
+}
+
+bool IsMenuItemChecked(HMENU menu, UINT id) {
+    // CheckMenuItem reports the previous state; putting it back leaves the menu as it was.
+    DWORD state = CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+    if (state == static_cast<DWORD>(-1)) return false;
+    CheckMenuItem(menu, id, MF_BYCOMMAND | state);
+    return (state & MF_CHECKED) != 0;
+}
+
+size_t LiveMenus() { return user::Menus().Size(); }
+
+std::vector<NotifyIconInfo> NotifyIcons() {
+    std::vector<NotifyIconInfo> all;
+    for (const shell::NotifyIcon* icon : shell::NotifyIcons())
+        all.push_back(NotifyIconInfo{icon->owner, icon->id, icon->callbackMessage, icon->tip, icon->image.width,
+                                     icon->image.height, icon->image.pixels, icon->transparent});
+    return all;
+}
+
+void NotifyIconMouse(HWND owner, UINT id, UINT mouseMessage) { shell::NotifyIconEvent(owner, id, mouseMessage); }
+
+}  // namespace port::testing

@@ -1,0 +1,248 @@
+// The notification icon and the popup menu: where the popup opens and from
+// what, its commands, always-on-top kept in step, and the clock ticking on
+// while the menu is open. The test acts from the idle hook while the menu's
+// modal loop waits, as a user would while looking at the open menu.
+#include <functional>
+
+#include "common/resource.h"
+#include "support/face_fixture.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using support::ProgramTest;
+
+class TrayTest : public ProgramTest {
+protected:
+    void Start(std::optional<int> storedTop = std::nullopt) {
+        support::WriteDword("x", 300);
+        support::WriteDword("y", 200);
+        if (storedTop) support::WriteDword("bDispOnTop", *storedTop);
+        ASSERT_EQ(StartApp(), 1);
+        Run();
+    }
+    // Runs the program; `whileOpen` is called once with the popup that opens,
+    // and then the popup is closed with Esc if it is still open.
+    std::optional<port::testing::PopupMenuInfo> RunWithMenu(
+        const std::function<void(const port::testing::PopupMenuInfo&)>& whileOpen = nullptr) {
+        std::optional<port::testing::PopupMenuInfo> seen;
+        port::testing::SetIdleHook([&] {
+            auto open = port::testing::OpenPopupMenu();
+            if (!open) return;
+            if (!seen) {
+                seen = open;
+                if (whileOpen) whileOpen(*open);
+            }
+            if (port::testing::OpenPopupMenu()) {
+                port::testing::KeyDown(VK_ESCAPE);
+                port::testing::KeyUp(VK_ESCAPE);
+            }
+        });
+        Run();
+        port::testing::SetIdleHook(nullptr);
+        return seen;
+    }
+    bool Topmost() { return (GetWindowLongA(g_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+    bool Checked() { return port::testing::IsMenuItemChecked(g_hMenu, IDM_TOPMOST); }
+    void ChooseFromTray(UINT id) {
+        port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+        RunWithMenu([&](const port::testing::PopupMenuInfo&) { port::testing::ChoosePopupItem(id); });
+        Run();
+    }
+};
+
+TEST_F(TrayTest, TheIconIsTheSmallImageWithItsTipAndCallback) {
+    Start();
+    auto icons = port::testing::NotifyIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].owner, g_hWnd);
+    EXPECT_EQ(icons[0].id, 1u);
+    EXPECT_EQ(icons[0].callbackMessage, 0x8064u);
+    EXPECT_EQ(icons[0].tip, "Quorvane");
+    ASSERT_EQ(icons[0].width, 16);
+    ASSERT_EQ(icons[0].height, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(icons[0].transparent[i * 16]) << "left column, row " << i;
+        EXPECT_TRUE(icons[0].transparent[15 * 16 + i]) << "bottom row, column " << i;
+    }
+    EXPECT_FALSE(icons[0].transparent[1]);
+    EXPECT_EQ(icons[0].pixels[1], 0xFFFFFFu);       // white top edge
+    EXPECT_EQ(icons[0].pixels[15], 0x000000u);      // black right edge
+    EXPECT_EQ(icons[0].pixels[1 * 16 + 8], 0x00FF00u);  // the lime mark at 12
+}
+
+TEST_F(TrayTest, OnlyTheRightButtonsReleaseOnTheIconOpensThePopup) {
+    Start();
+    for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE}) {
+        port::testing::NotifyIconMouse(g_hWnd, 1, mouse);
+        EXPECT_FALSE(RunWithMenu()) << std::hex << mouse;
+    }
+    for (WPARAM id : {0u, 2u, 0x10001u}) {
+        PostMessageA(g_hWnd, WM_TRAYNOTIFY, id, WM_RBUTTONUP);
+        EXPECT_FALSE(RunWithMenu()) << id;
+    }
+    port::testing::MouseMoveTo(700, 500);  // the pointer goes to the tray first
+    Run();
+    port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+    auto menu = RunWithMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->rect.left, 700);
+    EXPECT_EQ(menu->rect.top, 500);
+    EXPECT_EQ(menu->owner, g_hWnd);
+    EXPECT_EQ(GetForegroundWindow(), g_hWnd);
+}
+
+TEST_F(TrayTest, ThePopupHoldsTheMenusItems) {
+    Start();
+    port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+    auto menu = RunWithMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->items.size(), 4u);
+    EXPECT_EQ(menu->items[0].text, "常に最前面に表示(&T)");
+    EXPECT_EQ(menu->items[0].id, static_cast<UINT>(IDM_TOPMOST));
+    EXPECT_TRUE(menu->items[0].checked);
+    EXPECT_EQ(menu->items[1].text, "ﾊﾞｰｼﾞｮﾝ情報(&A)");
+    EXPECT_EQ(menu->items[1].id, static_cast<UINT>(IDM_VERSION));
+    EXPECT_TRUE(menu->items[2].separator);
+    EXPECT_EQ(menu->items[3].text, "終了(&X)");
+    EXPECT_EQ(menu->items[3].id, static_cast<UINT>(IDM_EXIT));
+}
+
+TEST_F(TrayTest, ARightReleaseOnTheClockOpensThePopupThere) {
+    Start();
+    port::testing::MouseMoveTo(310, 220);
+    port::testing::MouseDown(1);
+    port::testing::MouseUp(1);
+    auto menu = RunWithMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->rect.left, 310);
+    EXPECT_EQ(menu->rect.top, 220);
+}
+
+TEST_F(TrayTest, TheAppsKeysReleaseOpensThePopupAtTheClocksCorner) {
+    Start();
+    port::testing::KeyDown(VK_APPS);
+    EXPECT_FALSE(RunWithMenu());  // the press alone opens nothing
+    port::testing::KeyUp(VK_APPS);
+    auto menu = RunWithMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->rect.left, 300);
+    EXPECT_EQ(menu->rect.top, 200);
+}
+
+TEST_F(TrayTest, ThePopupStaysOnTheScreen) {
+    Start();
+    port::testing::MouseMoveTo(1279, 1023);
+    Run();
+    port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+    auto menu = RunWithMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_LE(menu->rect.right, 1280);
+    EXPECT_LE(menu->rect.bottom, 1024);
+    EXPECT_GE(menu->rect.left, 0);
+}
+
+TEST_F(TrayTest, AlwaysOnTopTwiceComesBackToWhereItStarted) {
+    Start();
+    EXPECT_TRUE(Topmost());
+    EXPECT_TRUE(Checked());
+    ChooseFromTray(IDM_TOPMOST);
+    EXPECT_FALSE(Topmost());
+    EXPECT_FALSE(Checked());
+    EXPECT_EQ(g_bDispOnTop, 0);
+    ChooseFromTray(IDM_TOPMOST);
+    EXPECT_TRUE(Topmost());
+    EXPECT_TRUE(Checked());
+    EXPECT_EQ(g_bDispOnTop, 1);
+    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
+}
+
+TEST_F(TrayTest, AStoredFiveStartsOnTopAndItsFirstToggleSavesZero) {
+    Start(5);
+    EXPECT_TRUE(Topmost());
+    EXPECT_TRUE(Checked());
+    ChooseFromTray(IDM_TOPMOST);
+    EXPECT_EQ(g_bDispOnTop, 0);
+    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 0);
+}
+
+TEST_F(TrayTest, AStoredZeroStartsUncheckedAndNotOnTop) {
+    Start(0);
+    EXPECT_FALSE(Topmost());
+    EXPECT_FALSE(Checked());
+    ChooseFromTray(IDM_TOPMOST);
+    EXPECT_TRUE(Topmost());
+    ChooseFromTray(IDM_TOPMOST);
+    EXPECT_FALSE(Topmost());
+    EXPECT_EQ(g_bDispOnTop, 0);
+}
+
+TEST_F(TrayTest, ExitReturnsOnlyWhenTheWindowAndTheIconAreGone) {
+    Start();
+    HWND hwnd = g_hWnd;
+    SendMessageA(hwnd, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(port::testing::NotifyIcons().empty());
+    EXPECT_EQ(port::testing::LiveMenus(), 0u);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(support::ReadDword("x"), 300);
+}
+
+TEST_F(TrayTest, ExitChosenWithItsAcceleratorClosesTheClock) {
+    Start();
+    port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+    RunWithMenu([](const port::testing::PopupMenuInfo&) {
+        port::testing::KeyDown('X');
+        port::testing::KeyUp('X');
+    });
+    EXPECT_FALSE(IsWindow(g_hWnd));
+    EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(TrayTest, CommandsAreTheLowWordAndOthersDoNothing) {
+    Start();
+    for (WPARAM w : {WPARAM{0}, WPARAM{1}, WPARAM{40000}, WPARAM{40004}, WPARAM{0xFFFF}}) {
+        SendMessageA(g_hWnd, WM_COMMAND, w, 0);
+        EXPECT_TRUE(IsWindow(g_hWnd));
+        EXPECT_TRUE(Topmost());
+    }
+    SendMessageA(g_hWnd, WM_COMMAND, MAKEWPARAM(IDM_TOPMOST, 1), 0);
+    EXPECT_FALSE(Topmost());
+    SendMessageA(g_hWnd, WM_COMMAND, MAKEWPARAM(IDM_TOPMOST, 0xFFFF), 0);
+    EXPECT_TRUE(Topmost());
+}
+
+TEST_F(TrayTest, TheClockTicksWhileTheMenuIsOpen) {
+    Start();
+    EXPECT_FALSE(port::testing::TextEngineLoaded());  // fonts wait for the first menu
+    std::vector<std::vector<uint32_t>> faces;
+    port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+    int idles = 0;
+    port::testing::SetIdleHook([&] {
+        if (!port::testing::OpenPopupMenu()) return;
+        faces.push_back(port::testing::WindowPixels(g_hWnd));
+        if (++idles < 4) {
+            port::testing::AdvanceTime(1000);
+            return;
+        }
+        auto menu = port::testing::OpenPopupMenu();
+        port::testing::WriteBmp(QUORVANE_BINARY_DIR "/tests/scenario/popup_menu.bmp",
+                                port::testing::WindowPixels(menu->window), menu->rect.right - menu->rect.left,
+                                menu->rect.bottom - menu->rect.top);
+        port::testing::MouseMoveTo(10, 10);  // a click elsewhere closes it
+        port::testing::MouseDown(0);
+        port::testing::MouseUp(0);
+    });
+    Run();
+    port::testing::SetIdleHook(nullptr);
+    EXPECT_TRUE(port::testing::TextEngineLoaded());
+    ASSERT_GE(faces.size(), 3u);
+    EXPECT_NE(faces[0], faces[1]);
+    EXPECT_NE(faces[1], faces[2]);
+    EXPECT_FALSE(port::testing::OpenPopupMenu());
+    EXPECT_TRUE(IsWindow(g_hWnd));
+}
+
+}  // namespace
