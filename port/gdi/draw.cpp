@@ -36,6 +36,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         Surface copy = *from;
         for (int row = y0; row < y1; ++row)
             for (int col = x0; col < x1; ++col) to->Set(x + col, y + row, copy.At(sx + col, sy + row));
+    } else if (!to->mono && !from->mono && x + x0 == 0 && sx + x0 == 0 && x1 - x0 == to->width &&
+               to->width == from->width) {
+        // Whole rows of equal width lie end to end: one copy does them all.
+        const uint32_t* in = &from->pixels[static_cast<size_t>(sy + y0) * from->width];
+        std::copy(in, in + static_cast<size_t>(y1 - y0) * to->width, &to->pixels[static_cast<size_t>(y + y0) * to->width]);
     } else if (!to->mono && !from->mono) {
         for (int row = y0; row < y1; ++row) {
             const uint32_t* in = &from->pixels[static_cast<size_t>(sy + row) * from->width + sx + x0];

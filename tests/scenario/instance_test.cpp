@@ -76,4 +76,22 @@ TEST_F(ProgramTest, OfCopiesStartedTogetherExactlyOneRuns) {
     EXPECT_EQ(support::WaitExit(survivor, 10s), 0);
 }
 
+TEST_F(ProgramTest, AKilledCopyWritesNothingAndATerminatedOneSaves) {
+    pid_t killed = support::StartProgram(Home());
+    ASSERT_TRUE(support::WaitUntil(MutexExists, 10s));
+    ASSERT_TRUE(support::WaitUntil([] { return support::KeyExists("Software\\Tessamor\\Quorvane\\Settings"); }, 10s));
+    kill(killed, SIGKILL);
+    support::WaitExit(killed, 10s);
+    EXPECT_FALSE(support::ReadDword("x"));
+    EXPECT_FALSE(support::ReadDword("bDispOnTop"));
+
+    pid_t terminated = support::StartProgram(Home());
+    ASSERT_TRUE(support::WaitUntil(MutexExists, 10s));
+    kill(terminated, SIGTERM);  // logoff: the session-end query closes and saves
+    EXPECT_EQ(support::WaitExit(terminated, 10s), 0);
+    EXPECT_EQ(support::ReadDword("x"), 1280 - 100);
+    EXPECT_EQ(support::ReadDword("y"), 1024 - 50);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
+}
+
 }  // namespace
