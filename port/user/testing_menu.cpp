@@ -1,37 +1,11 @@
 // Test-facing access to the open popup menu and the notification icons.
 #include "port/testing.h"
 #include "shell/notify_icon.h"
+#include "text/engine.h"
 #include "user/input.h"
 #include "user/menu_popup.h"
 
 namespace port::testing {
-namespace {
-
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<PopupMenuInfo> OpenPopupMenu() {
     user::Popup* popup = user::OpenPopup();
@@ -46,7 +20,7 @@ std::optional<PopupMenuInfo> OpenPopupMenu() {
         const user::MenuItem& item = menu->items[i];
         RECT r = popup->layout.items[i];
         OffsetRect(&r, info.rect.left, info.rect.top);
-        info.items.push_back(PopupItemInfo{item.id, Utf8(item.text), (item.flags & MF_CHECKED) != 0,
+        info.items.push_back(PopupItemInfo{item.id, text::Utf8FromUtf16(item.text), (item.flags & MF_CHECKED) != 0,
                                            item.IsSeparator(), !item.IsEnabled() && !item.IsSeparator(), r});
     }
     return info;
