@@ -61,10 +61,13 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
         *rect = port::display::Current().DesktopRect();
         return TRUE;
     }
+    if (window->parent == nullptr) {
+        *rect = window->rect;
+        return TRUE;
+    }
     POINT origin = ClientOrigin(hwnd);
     *rect = RECT{origin.x, origin.y, SaturatedSum(origin.x, window->surface.width),
                  SaturatedSum(origin.y, window->surface.height)};
-    if (window->parent == nullptr) *rect = window->rect;
     return TRUE;
 }
 
