@@ -1,4 +1,6 @@
 // Test-facing input, session end, message pumping and object counts.
+#include <optional>
+
 #include "port/testing.h"
 #include "user/input.h"
 #include "user/queue.h"
@@ -9,14 +11,22 @@ namespace port::testing {
 
 using user::InputEvent;
 
+namespace {
+// Where the cursor will be once the queued moves are taken: a press queued
+// right after a move happens at the move's point.
+std::optional<POINT> g_queuedCursor;
+POINT QueuedCursor() { return g_queuedCursor.value_or(user::CursorPosition()); }
+}  // namespace
+
 void MouseMoveTo(int x, int y) {
+    g_queuedCursor = POINT{x, y};
     user::QueueInput(InputEvent{InputEvent::MouseMove, POINT{x, y}, 0, 0});
 }
 void MouseDown(int button) {
-    user::QueueInput(InputEvent{InputEvent::ButtonDown, user::CursorPosition(), button, 0});
+    user::QueueInput(InputEvent{InputEvent::ButtonDown, QueuedCursor(), button, 0});
 }
 void MouseUp(int button) {
-    user::QueueInput(InputEvent{InputEvent::ButtonUp, user::CursorPosition(), button, 0});
+    user::QueueInput(InputEvent{InputEvent::ButtonUp, QueuedCursor(), button, 0});
 }
 void KeyDown(UINT vk) { user::QueueInput(InputEvent{InputEvent::KeyDown, POINT{0, 0}, 0, vk}); }
 void KeyUp(UINT vk) { user::QueueInput(InputEvent{InputEvent::KeyUp, POINT{0, 0}, 0, vk}); }
