@@ -9,7 +9,3 @@ BOOL DestroyMenu(HMENU) { return FALSE; }
 BOOL TrackPopupMenu(HMENU, UINT, int, int, int, HWND, const RECT*) { return FALSE; }
 HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return nullptr; }
 BOOL Shell_NotifyIconA(DWORD, PNOTIFYICONDATAA) { return FALSE; }
-INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) { return -1; }
-BOOL EndDialog(HWND, INT_PTR) { return FALSE; }
-HWND GetDlgItem(HWND, int) { return nullptr; }
-UINT GetDlgItemTextA(HWND, int, LPSTR, int) { return 0; }

@@ -82,3 +82,4 @@ size_t LiveTimers();
 
 #include "port/testing_registry.h"
 #include "port/testing_text.h"
+#include "port/testing_dialog.h"
