@@ -90,6 +90,5 @@ struct CodePoint {
     size_t units;
 };
 CodePoint NextCodePoint(std::u16string_view text, size_t at);
-std::string Utf8FromUtf16(std::u16string_view text);
 
 }  // namespace port::text

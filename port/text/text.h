@@ -95,6 +95,12 @@ private:
     mutable std::shared_ptr<Instance> instance_;
 };
 
+// The layer keeps window texts in UTF-8 (its ANSI code page); templates and
+// fonts speak UTF-16. A lone surrogate, or a byte that starts no valid UTF-8
+// sequence, becomes U+FFFD.
+std::string Utf8FromUtf16(std::u16string_view text);
+std::u16string Utf16FromUtf8(std::string_view text);
+
 // A label with its prefixes taken out: `text` is what is shown, `accelerator`
 // the index in it of the underlined character (the first "&X"), or -1. A
 // lone "&" at the end is dropped.

@@ -1,6 +1,9 @@
 // UTF-16 as the resources and the templates hold it: surrogate pairs joined,
-// a lone surrogate read as U+FFFD so that bad text still draws something.
+// a lone surrogate read as U+FFFD so that bad text still draws something;
+// and its conversions to and from the UTF-8 of window texts.
 #include "text/engine.h"
+
+#include <utility>
 
 namespace port::text {
 namespace {
@@ -14,7 +17,41 @@ bool IsLow(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// One UTF-8 sequence at `at`: its code point and length, or U+FFFD over one
+// byte when the sequence is malformed, overlong, a surrogate or past U+10FFFF.
+std::pair<char32_t, size_t> NextUtf8(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return {lead, 1};
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size()) return {kReplacement, 1};
+    char32_t value = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {kReplacement, 1};
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return {kReplacement, 1};
+    return {value, length};
+}
+
 }  // namespace
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+    std::u16string out;
+    for (size_t at = 0; at < text.size();) {
+        auto [c, length] = NextUtf8(text, at);
+        at += length;
+        if (c < 0x10000) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
 
 CodePoint NextCodePoint(std::u16string_view text, size_t at) {
     char16_t unit = text[at];

@@ -20,16 +20,23 @@ void SurfaceChanged(HWND hwnd, const Window& window) {
         port::display::Current().SurfaceChanged(hwnd);
 }
 
-// Places a window; the pixels that still fit are kept.
+// Places a window; the pixels that still fit are kept. The size is the
+// whole window's; its frame, if any, keeps its thickness.
 void Place(HWND hwnd, Window& window, int x, int y, int width, int height, bool moveOnly) {
-    width = std::clamp(width, 0, kMaxWindowSide);
-    height = std::clamp(height, 0, kMaxWindowSide);
+    const RECT& f = window.frame;
+    int frameWidth = f.left + f.right, frameHeight = f.top + f.bottom;
+    auto client = [](int outer, int frame) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{outer} - frame, 0, kMaxWindowSide));
+    };
+    width = client(width, frameWidth);
+    height = client(height, frameHeight);
     if (moveOnly) {
         width = window.surface.width;
         height = window.surface.height;
     }
     bool resized = width != window.surface.width || height != window.surface.height;
-    window.rect = RECT{x, y, SaturatedSum(x, width), SaturatedSum(y, height)};
+    window.rect =
+        RECT{x, y, SaturatedSum(x, width + frameWidth), SaturatedSum(y, height + frameHeight)};
     if (resized) {
         port::gdi::Surface surface(width, height, false);
         for (int row = 0; row < std::min(height, window.surface.height); ++row)

@@ -72,7 +72,7 @@ bool IsKeyDown(UINT vk) { return g_input.keysDown.count(vk) != 0; }
 POINT ClientOrigin(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr) return POINT{0, 0};
-    POINT origin{window->rect.left, window->rect.top};
+    POINT origin{window->rect.left + window->frame.left, window->rect.top + window->frame.top};
     if (window->parent != nullptr) {
         POINT parent = ClientOrigin(window->parent);
         origin.x += parent.x;
@@ -84,7 +84,8 @@ POINT ClientOrigin(HWND hwnd) {
 HWND WindowAt(POINT screen) {
     for (HWND top : TopLevelWindows()) {
         Window* window = FindWindowEntry(top);
-        if (window == nullptr || !window->visible || !Contains(ScreenRect(top, *window), screen)) continue;
+        // A top-level window takes the points of its frame too.
+        if (window == nullptr || !window->visible || !Contains(window->rect, screen)) continue;
         // The deepest visible child there.
         HWND found = top;
         for (bool deeper = true; deeper;) {

@@ -23,7 +23,12 @@ struct Window {
     HINSTANCE instance = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};  // screen coordinates; the whole window is client area
+    // The whole window, frame included: screen coordinates for a top-level
+    // window, the parent's client coordinates for a child.
+    RECT rect{};
+    // The frame's thickness on each side of the client area (a dialog's
+    // border and caption); zero for the layer's other windows.
+    RECT frame{};
     gdi::Surface surface;
     bool visible = false;
     bool enabled = true;

@@ -83,3 +83,4 @@ size_t LiveTimers();
 #include "port/testing_registry.h"
 #include "port/testing_text.h"
 #include "port/testing_menu.h"
+#include "port/testing_dialog.h"
