@@ -57,7 +57,9 @@ HWND TopLevel(HWND hwnd) {
 
 // The window's top-left: relative to the owner's client area unless the
 // template asks for screen coordinates (DS_ABSALIGN) or the centre of the
-// desktop (DS_CENTER).
+// desktop (DS_CENTER). A dialog that would stick out of the desktop is moved
+// back onto it, its top-left kept visible first, as the system does for a
+// dialog opened from a window near the screen's edge.
 POINT Placement(const res::DialogTemplate& dialog, const RECT& client, const RECT& frame,
                 HWND owner) {
     SIZE size{client.right - client.left + frame.left + frame.right,
@@ -72,7 +74,13 @@ POINT Placement(const res::DialogTemplate& dialog, const RECT& client, const REC
         POINT origin = ClientOrigin(owner);
         at = POINT{SaturatedSum(at.x, origin.x), SaturatedSum(at.y, origin.y)};
     }
-    return at;
+    RECT d = display::Current().DesktopRect();
+    int64_t x = at.x, y = at.y;
+    if (x + size.cx > d.right) x = static_cast<int64_t>(d.right) - size.cx;
+    if (y + size.cy > d.bottom) y = static_cast<int64_t>(d.bottom) - size.cy;
+    x = std::max<int64_t>(x, d.left);
+    y = std::max<int64_t>(y, d.top);
+    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
 // The class a template item names: the predefined ones by atom, any other

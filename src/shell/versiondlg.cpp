@@ -7,7 +7,7 @@
 static const char kVersionFormat[] = "Quorvane  Ver.%s (Build no.%s)";
 static const char kVersion[] = "1.00";
 static const char kBuild[] = "01";
-static const char kCopyright[] = "Copyright (C) 2026 Tessamor. All rights reserved.";
+static const char kCopyright[] = "Copyright (C) 2026 Tessamor";
 static const int kHalf = 80;
 
 static void InitVersionDialog(HWND hDlg)

@@ -1,5 +1,7 @@
 // The version dialog in the running program: what it shows, who owns it,
 // how it closes and what the clock does meanwhile.
+#include <algorithm>
+
 #include "dialog/dialog_fixture.h"
 
 namespace {
@@ -9,7 +11,7 @@ using support::DialogTest;
 using support::Step;
 
 const char kVersionLine[] = "Quorvane  Ver.1.00 (Build no.01)";
-const char kCopyright[] = "Copyright (C) 2026 Tessamor. All rights reserved.";
+const char kCopyright[] = "Copyright (C) 2026 Tessamor";
 
 TEST_F(DialogTest, TheMenuCommandShowsTheVersionDialogOverTheDisabledClock) {
     RECT clock = support::WindowRect(g_hWnd);
@@ -22,9 +24,13 @@ TEST_F(DialogTest, TheMenuCommandShowsTheVersionDialogOverTheDisabledClock) {
         EXPECT_EQ(info.caption, "ﾊﾞｰｼﾞｮﾝ情報");
         EXPECT_TRUE(info.visible);
         EXPECT_TRUE(info.active);
-        // No DS_CENTER, no DS_ABSALIGN: (0, 0) is the clock's top-left.
-        EXPECT_EQ(info.window.left, clock.left);
-        EXPECT_EQ(info.window.top, clock.top);
+        // No DS_CENTER, no DS_ABSALIGN: (0, 0) is the clock's top-left, moved
+        // back onto the desktop where the dialog would stick out (the clock's
+        // default place is near the bottom-right corner).
+        LONG width = info.window.right - info.window.left;
+        LONG height = info.window.bottom - info.window.top;
+        EXPECT_EQ(info.window.left, std::min(clock.left, support::kDesktop.right - width));
+        EXPECT_EQ(info.window.top, std::min(clock.top, support::kDesktop.bottom - height));
         EXPECT_FALSE(IsWindowEnabled(g_hWnd));
 
         auto controls = port::testing::DialogControls(dialog);
@@ -223,6 +229,19 @@ TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesTheCommandAsIfClosed) {
     EXPECT_EQ(StepsRun(), 0u);
     EXPECT_EQ(port::testing::LiveWindows(), 1u);
     EXPECT_TRUE(IsWindowEnabled(g_hWnd));
+}
+
+TEST_F(DialogTest, TheDialogOpensAtTheClocksTopLeftWhereItFits) {
+    MoveWindow(g_hWnd, 100, 120, 50, 50, TRUE);
+    Run();
+    RECT seen{};
+    Script({[&](HWND dialog) {
+        seen = port::testing::DescribeDialog(dialog).window;
+        Press(VK_RETURN);
+    }});
+    SendMessageA(g_hWnd, WM_COMMAND, IDM_VERSION, 0);
+    EXPECT_EQ(seen.left, 100);
+    EXPECT_EQ(seen.top, 120);
 }
 
 }  // namespace
