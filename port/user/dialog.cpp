@@ -55,7 +55,7 @@ HWND TopLevel(HWND hwnd) {
     return FindWindowEntry(hwnd) != nullptr ? hwnd : nullptr;
 }
 
-// The window's top-left: relative to the owner's client area unless the
+// The window's top-left: its client area relative to the owner's unless the
 // template asks for screen coordinates (DS_ABSALIGN) or the centre of the
 // desktop (DS_CENTER). A dialog that would stick out of the desktop is moved
 // back onto it, its top-left kept visible first, as the system does for a
@@ -69,7 +69,9 @@ POINT Placement(const res::DialogTemplate& dialog, const RECT& client, const REC
         return POINT{d.left + (d.right - d.left - size.cx) / 2,
                      d.top + (d.bottom - d.top - size.cy) / 2};
     }
-    POINT at{client.left, client.top};
+    // The template's point is where the client area goes; the frame and the
+    // caption lie outside it, above and to the left.
+    POINT at{client.left - frame.left, client.top - frame.top};
     if (owner != nullptr && !(dialog.style & DS_ABSALIGN)) {
         POINT origin = ClientOrigin(owner);
         at = POINT{SaturatedSum(at.x, origin.x), SaturatedSum(at.y, origin.y)};

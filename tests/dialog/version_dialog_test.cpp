@@ -24,9 +24,9 @@ TEST_F(DialogTest, TheMenuCommandShowsTheVersionDialogOverTheDisabledClock) {
         EXPECT_EQ(info.caption, "ﾊﾞｰｼﾞｮﾝ情報");
         EXPECT_TRUE(info.visible);
         EXPECT_TRUE(info.active);
-        // No DS_CENTER, no DS_ABSALIGN: (0, 0) is the clock's top-left, moved
-        // back onto the desktop where the dialog would stick out (the clock's
-        // default place is near the bottom-right corner).
+        // No DS_CENTER, no DS_ABSALIGN: the client area's (0, 0) is the
+        // clock's top-left, moved back onto the desktop where the dialog would
+        // stick out (the clock's default place is near the bottom-right corner).
         LONG width = info.window.right - info.window.left;
         LONG height = info.window.bottom - info.window.top;
         EXPECT_EQ(info.window.left, std::min(clock.left, support::kDesktop.right - width));
@@ -234,14 +234,14 @@ TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesTheCommandAsIfClosed) {
 TEST_F(DialogTest, TheDialogOpensAtTheClocksTopLeftWhereItFits) {
     MoveWindow(g_hWnd, 100, 120, 50, 50, TRUE);
     Run();
-    RECT seen{};
+    POINT client{-1, -1};
     Script({[&](HWND dialog) {
-        seen = port::testing::DescribeDialog(dialog).window;
+        ClientToScreen(dialog, &(client = POINT{0, 0}));
         Press(VK_RETURN);
     }});
     SendMessageA(g_hWnd, WM_COMMAND, IDM_VERSION, 0);
-    EXPECT_EQ(seen.left, 100);
-    EXPECT_EQ(seen.top, 120);
+    EXPECT_EQ(client.x, 100);
+    EXPECT_EQ(client.y, 120);
 }
 
 }  // namespace
