@@ -99,8 +99,12 @@ group_close() {
       WM_CLOSE) drv post $WM_CLOSE 0 0 ;;
       WM_QUERYENDSESSION)
         # Closed and saved before the answer comes back.
-        drv send $WM_QUERYENDSESSION 0 0 >/dev/null
+        local answer
+        answer=$(field result "$(drv send $WM_QUERYENDSESSION 0 0)")
         expect "$road: gone when answered" "$(field count "$(drv window)")" 0
+        # The answer is default processing's, for a window already destroyed:
+        # the platform's affair, shown but not checked.
+        echo "     $road answered $answer"
         ;;
       IDM_EXIT)
         # The command returns only once the window has been destroyed.
