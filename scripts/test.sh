@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds both builds from scratch-safe presets and runs every test: the host
-# suite as it is and again under AddressSanitizer and UBSan.
+# suite as it is and again under AddressSanitizer and UBSan, and the wine
+# tests, which run the Windows build under Wine (they must run here, not
+# skip, so a missing Wine is a failure).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/setup-wine.sh
 
 jobs=$(nproc)
 
@@ -14,12 +17,13 @@ cmake --build --preset win32 -j "$jobs"
 echo "== Host build"
 cmake --preset host >/dev/null
 cmake --build --preset host -j "$jobs"
-ctest --preset host -j "$jobs"
+QUORVANE_WINE_REQUIRED=1 ctest --preset host -j "$jobs"
 
 echo "== Host build under AddressSanitizer and UBSan"
 cmake --preset host-sanitize >/dev/null
 cmake --build --preset host-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset host-sanitize -j "$jobs"
+# The wine tests exercise the Windows build, which the sanitizers do not reach.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset host-sanitize -j "$jobs" -LE wine
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   echo "== Fuzz targets (libFuzzer, bounded time)"

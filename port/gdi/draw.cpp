@@ -16,6 +16,11 @@ Surface* DrawTarget(HDC handle, Dc** dcOut) {
     return TargetSurface(*dc);
 }
 
+// Floor division by a positive divisor.
+long long FloorDiv(__int128 n, long long d) {
+    return static_cast<long long>(n >= 0 ? n / d : -((-n + d - 1) / d));
+}
+
 }  // namespace
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
@@ -62,8 +67,11 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
     return TRUE;
 }
 
-// A one-pixel line by Bresenham's rule, from the current position up to but
-// not including (x, y).
+// A one-pixel line from the current position up to but not including (x, y):
+// one pixel per step along the major axis, and on the minor axis the exact
+// line's value rounded to the nearest pixel, a half going to the smaller
+// coordinate (up or left). That is the rule Windows' GDI draws with as Wine
+// shows it, found by comparing thousands of lines drawn there with ours.
 BOOL LineTo(HDC handle, int x, int y) {
     Dc* dc = nullptr;
     Surface* surface = DrawTarget(handle, &dc);
@@ -73,29 +81,24 @@ BOOL LineTo(HDC handle, int x, int y) {
     Object* pen = FindObject(port::ToHandle<HGDIOBJ>(dc->pen), ObjectKind::Pen);
     if (surface == nullptr || pen == nullptr || pen->penStyle != PS_SOLID) return TRUE;
     uint32_t pixel = PixelFromColorRef(pen->color);
-    long long dx = std::llabs(static_cast<long long>(x) - from.x);
-    long long dy = std::llabs(static_cast<long long>(y) - from.y);
-    int stepX = x > from.x ? 1 : -1;
-    int stepY = y > from.y ? 1 : -1;
-    long long px = from.x, py = from.y;
-    if (dx >= dy) {
-        long long error = dx / 2;
-        for (long long i = 0; i < dx; ++i) {
-            if (surface->Contains(static_cast<int>(px), static_cast<int>(py)))
-                surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
-            px += stepX;
-            error -= dy;
-            if (error < 0) py += stepY, error += dx;
-        }
-    } else {
-        long long error = dy / 2;
-        for (long long i = 0; i < dy; ++i) {
-            if (surface->Contains(static_cast<int>(px), static_cast<int>(py)))
-                surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
-            py += stepY;
-            error -= dx;
-            if (error < 0) px += stepX, error += dy;
-        }
+    long long dx = static_cast<long long>(x) - from.x;
+    long long dy = static_cast<long long>(y) - from.y;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    long long length = std::llabs(major), step = major > 0 ? 1 : -1;
+    // Only the steps whose major coordinate lies on the surface are walked,
+    // so a far-off end point costs no more than the surface is wide.
+    long long start = xMajor ? from.x : from.y, extent = xMajor ? surface->width : surface->height;
+    long long first = std::max(0LL, step > 0 ? -start : start - extent + 1);
+    long long last = std::min(length, step > 0 ? extent - start : start + 1);
+    for (long long i = first; i < last; ++i) {
+        // round(i * minor / length), halves down: floor((2 i minor + length - 1) / 2 length),
+        // in 128 bits since i and minor may both span the 32-bit range.
+        long long offset = FloorDiv(2 * static_cast<__int128>(i) * minor + length - 1, 2 * length);
+        long long px = from.x + (xMajor ? i * step : offset);
+        long long py = from.y + (xMajor ? offset : i * step);
+        if (px >= 0 && py >= 0 && px < surface->width && py < surface->height)
+            surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
     }
     dc->drawn = true;
     return TRUE;

@@ -7,6 +7,8 @@
 static const char kVersionFormat[] = "Quorvane  Ver.%s (Build no.%s)";
 static const char kVersion[] = "1.00";
 static const char kBuild[] = "01";
+// Short enough for one line of its control (140 dialog units) in the
+// dialog's 9-point font; a longer notice is wrapped out of sight.
 static const char kCopyright[] = "Copyright (C) 2026 Tessamor";
 static const int kHalf = 80;
 

@@ -1,5 +1,5 @@
-// A clock window for face tests: a plain 50 x 50 popup whose procedure does
-// only default processing, with the program's globals pointing at it.
+// A clock window for face tests (see face_window.h), with the program's
+// globals pointing at it.
 #pragma once
 
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "clockface/dial.h"
 #include "clockface/face.h"
 #include "common/globals.h"
+#include "face_window.h"
 #include "port/testing.h"
 #include "resources/dib.h"
 
@@ -18,20 +19,6 @@ namespace support {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kDarkYellow = 0xC8C800;
-
-inline LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-inline HWND MakeFaceWindow() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = port::testing::Instance();
-    wc.lpszClassName = "FaceTestClass";
-    RegisterClassA(&wc);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, "FaceTestClass", nullptr, WS_POPUP, 0, 0, 50, 50,
-                           nullptr, nullptr, port::testing::Instance(), nullptr);
-}
 
 // The committed frame picture, decoded.
 inline port::gdi::Surface FramePicture() {
