@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/dialog_fixture.h"
+#include "text/text.h"
 
 namespace {
 
@@ -229,6 +230,22 @@ TEST_F(DialogTest, ADialogThatCannotBeMadeLeavesTheCommandAsIfClosed) {
     EXPECT_EQ(StepsRun(), 0u);
     EXPECT_EQ(port::testing::LiveWindows(), 1u);
     EXPECT_TRUE(IsWindowEnabled(g_hWnd));
+}
+
+// A static text wider than its control wraps, and the second line falls
+// outside the one-line control: each must fit in the dialog's own font.
+TEST_F(DialogTest, EachTextFitsOneLineOfItsControl) {
+    Script({[&](HWND dialog) {
+        const port::text::Font font(u"ＭＳ Ｐゴシック", 9);
+        ASSERT_TRUE(font.Ok());
+        for (const auto& c : port::testing::DialogControls(dialog)) {
+            if (c.className != "Static") continue;
+            int width = font.Measure(port::text::Utf16FromUtf8(c.text)).width;
+            EXPECT_LE(width, c.rect.right - c.rect.left) << c.text;
+        }
+        Press(VK_RETURN);
+    }});
+    SendMessageA(g_hWnd, WM_COMMAND, IDM_VERSION, 0);
 }
 
 TEST_F(DialogTest, TheDialogOpensAtTheClocksTopLeftWhereItFits) {
