@@ -76,7 +76,7 @@ bool Picture::Uniform() const {
     return std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels.front(); });
 }
 
-bool Desktop::Start(const std::string& home, bool withTray) {
+bool Desktop::Start(const std::string& home, Shell shell) {
     home_ = home;
     std::filesystem::create_directories(home + "/desktop");
     int fds[2];
@@ -93,13 +93,14 @@ bool Desktop::Start(const std::string& home, bool withTray) {
         problem_ = "Xvfb did not start";
         return false;
     }
+    if (shell == Shell::ServerOnly) return true;
     std::string config = "XDG_CONFIG_HOME=" + home + "/desktop";
     Launch({"openbox", "--sm-disable"}, {config}, home + "/desktop/openbox.log");
     if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
         problem_ = "openbox did not start";
         return false;
     }
-    if (!withTray) return true;
+    if (shell == Shell::WindowManager) return true;
     Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
             "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
            {config}, home + "/desktop/trayer.log");

@@ -43,9 +43,11 @@ public:
     Desktop& operator=(const Desktop&) = delete;
     ~Desktop() { Stop(); }
 
-    // Starts the server, then the window manager and the tray unless told
-    // not to; false (with the reason in Problem()) when one does not come up.
-    bool Start(const std::string& home, bool withTray = true);
+    // What runs on the server besides the programs a test starts.
+    enum class Shell { ServerOnly, WindowManager, WindowManagerAndTray };
+    // Starts the server, then the shell; false (with the reason in
+    // Problem()) when one of them does not come up.
+    bool Start(const std::string& home, Shell shell = Shell::WindowManagerAndTray);
     void Stop();
     const std::string& Problem() const { return problem_; }
     std::string Display() const { return ":" + std::to_string(display_); }

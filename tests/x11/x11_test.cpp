@@ -166,6 +166,11 @@ TEST_F(ClockOnDesktop, StartsAtTheDefaultPlaceUndecoratedOutOfTheTaskbarAndOnTop
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR")) << state;
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_PAGER")) << state;
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_ABOVE")) << state;
+    // The font stack waits for the first menu or dialog: no font file and
+    // no font cache is mapped by a clock that only ticks.
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+    std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* font : {"fontconfig/", ".ttf", ".otf", ".ttc"}) EXPECT_FALSE(Has(maps, font)) << font;
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -222,15 +227,60 @@ TEST_F(ClockOnDesktop, ADragMovesItByTheCursorsTravelKeepsItOnTheScreenAndSigter
     EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
 }
 
-TEST_F(ClockOnDesktop, LosingTheDisplayClosesItAndSavesThePlace) {
-    unsigned long clock = StartClockAt(100, 100);
+TEST_F(ClockOnDesktop, SigtermSighupAndTheLossOfTheDisplayEachCloseItAndSaveThePlace) {
+    const struct {
+        const char* what;
+        int signal;
+        bool toServer;
+    } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"the server ends", SIGTERM, true}};
+    int x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned long clock = StartClockAt(x, 100);
+        ASSERT_NE(clock, 0u);
+        Drag(x + 10, 110, x + 60, 130);
+        ASSERT_TRUE(StandsAt(clock, x + 50, 120));
+        kill(c.toServer ? desktop_.ServerPid() : pid_, c.signal);
+        EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
+        EXPECT_EQ(support::ReadDword("x"), x + 50);
+        EXPECT_EQ(support::ReadDword("y"), 120);
+        x += 100;
+    }
+}
+
+TEST_F(ClockOnDesktop, APlaceBeyondX11sRangeIsClampedForTheServerAndKeptWholeUnlessTheWindowManagerMovesIt) {
+    // With no window manager, the server holds the clock at the ends of its
+    // 16-bit range, and the program keeps its own place.
+    Desktop bare;
+    ASSERT_TRUE(bare.Start(Home() + "/bare", Desktop::Shell::ServerOnly)) << bare.Problem();
+    support::WriteDword("x", 100000);
+    support::WriteDword("y", -70000);
+    pid_t pid = bare.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
+                            {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
+                            Home() + "/bare.log");
+    std::optional<Geometry> g;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto found = bare.FindWindows(kClockClass);
+            return !found.empty() && (g = bare.GeometryOf(found.front())) && g->viewable;
+        },
+        10s));
+    EXPECT_EQ(g->x, 32767);
+    EXPECT_EQ(g->y, -32768);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(bare.WaitExit(pid, 10s), 0);
+    EXPECT_EQ(support::ReadDword("x"), 100000);
+    EXPECT_EQ(support::ReadDword("y"), -70000);
+    // openbox brings such a window back to the screen's edge: the clock's
+    // rectangle, and so the place it saves, is where it really is.
+    unsigned long clock = StartClock();
     ASSERT_NE(clock, 0u);
-    Drag(110, 110, 160, 130);
-    ASSERT_TRUE(StandsAt(clock, 150, 120));
-    kill(desktop_.ServerPid(), SIGTERM);
-    EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
-    EXPECT_EQ(support::ReadDword("x"), 150);
-    EXPECT_EQ(support::ReadDword("y"), 120);
+    Geometry placed = Where(clock);
+    EXPECT_LT(placed.x, kScreenWidth);
+    EXPECT_GT(placed.y + placed.height, 0);
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(support::ReadDword("x"), placed.x);
+    EXPECT_EQ(support::ReadDword("y"), placed.y);
 }
 
 TEST_F(ClockOnDesktop, ASecondStartEndsAtOnceWithCodeZero) {

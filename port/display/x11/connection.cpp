@@ -149,8 +149,9 @@ RECT DesktopRect() { return Desktop(); }
 void Wait(int timeoutMs) {
     if (Dpy() != nullptr) {
         XFlush(g_x.display);
-        // Events read in while sending are handled without sleeping.
-        if (XEventsQueued(g_x.display, QueuedAlready) > 0) {
+        // Events read in while sending are handled without sleeping (the
+        // queue's length is known without asking the socket).
+        if (QLength(g_x.display) > 0) {
             DrainEvents();
             return;
         }
