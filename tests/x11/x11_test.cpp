@@ -227,12 +227,15 @@ TEST_F(ClockOnDesktop, ADragMovesItByTheCursorsTravelKeepsItOnTheScreenAndSigter
     EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
 }
 
-TEST_F(ClockOnDesktop, SigtermSighupAndTheLossOfTheDisplayEachCloseItAndSaveThePlace) {
+TEST_F(ClockOnDesktop, SigtermSighupTheWindowManagersCloseAndTheLossOfTheDisplayEachCloseItAndSaveThePlace) {
     const struct {
         const char* what;
-        int signal;
+        int signal;  // 0: openbox's Close (Alt+F4), which asks with WM_DELETE_WINDOW
         bool toServer;
-    } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"the server ends", SIGTERM, true}};
+    } cases[] = {{"SIGTERM", SIGTERM, false},
+                 {"SIGHUP", SIGHUP, false},
+                 {"Alt+F4", 0, false},
+                 {"the server ends", SIGTERM, true}};
     int x = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +243,12 @@ TEST_F(ClockOnDesktop, SigtermSighupAndTheLossOfTheDisplayEachCloseItAndSaveTheP
         ASSERT_NE(clock, 0u);
         Drag(x + 10, 110, x + 60, 130);
         ASSERT_TRUE(StandsAt(clock, x + 50, 120));
-        kill(c.toServer ? desktop_.ServerPid() : pid_, c.signal);
+        if (c.signal == 0) {
+            Click(x + 60, 130, 1);  // the focus, from the window manager
+            desktop_.Tool("xdotool key alt+F4");
+        } else {
+            kill(c.toServer ? desktop_.ServerPid() : pid_, c.signal);
+        }
         EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
         EXPECT_EQ(support::ReadDword("x"), x + 50);
         EXPECT_EQ(support::ReadDword("y"), 120);
