@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
 packages+=("$@")
 

@@ -1,7 +1,7 @@
 // Choosing the display backend. Test programs get the headless display; the
 // host program asks for a real one (SelectForProgram), and PORT_DISPLAY
-// (e.g. "headless") overrides either, so tests can start the real program
-// without a screen.
+// ("headless" or "x11") overrides either, so tests can start the real
+// program without a screen.
 #include "display/display.h"
 
 #include <cstdlib>
@@ -16,7 +16,21 @@ const Backend* g_backend = nullptr;
 
 const Backend* ByName(const char* name) {
     if (std::strcmp(name, "headless") == 0) return &Headless();
+#ifdef PORT_HAVE_X11
+    if (std::strcmp(name, "x11") == 0) return &X11();
+#endif
     return nullptr;
+}
+
+// The X display, when one is reachable.
+const char* SelectX11() {
+#ifdef PORT_HAVE_X11
+    if (const char* problem = ConnectX11()) return problem;
+    g_backend = &X11();
+    return nullptr;
+#else
+    return "no X display: this build has no X11 support";
+#endif
 }
 
 }  // namespace
@@ -32,11 +46,13 @@ const Backend& Current() {
 
 const char* SelectForProgram() {
     if (const char* forced = std::getenv("PORT_DISPLAY")) {
-        g_backend = ByName(forced);
-        return g_backend != nullptr ? nullptr : "unknown PORT_DISPLAY backend";
+        const Backend* backend = ByName(forced);
+        if (backend == nullptr) return "unknown PORT_DISPLAY backend";
+        if (backend != &Headless()) return SelectX11();
+        g_backend = backend;
+        return nullptr;
     }
-    // No real display backend is built into this host yet.
-    return "no X display backend is available in this build";
+    return SelectX11();
 }
 
 void PresentWindow(HWND hwnd) {

@@ -23,6 +23,9 @@ struct Backend {
     // The icon's record is port::shell::FindNotifyIcon(owner, id).
     void (*NotifyIconChanged)(HWND owner, UINT id);
     void (*NotifyIconRemoved)(HWND owner, UINT id);
+    // The mouse capture moved to `capture` (null when released), so that a
+    // real display can hold the pointer for it. Optional.
+    void (*CaptureChanged)(HWND capture);
 };
 
 const Backend& Current();
@@ -31,5 +34,12 @@ const char* SelectForProgram();
 void PresentWindow(HWND hwnd);
 
 const Backend& Headless();
+#ifdef PORT_HAVE_X11
+// The X11 display (display/x11). Its wait and calls do nothing until
+// ConnectX11 has opened the connection.
+const Backend& X11();
+// Opens the connection to $DISPLAY; null on success, or why there is none.
+const char* ConnectX11();
+#endif
 
 }  // namespace port::display

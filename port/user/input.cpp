@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "display/display.h"
 #include "user/window.h"
 
 namespace port::user {
@@ -58,6 +59,11 @@ LPARAM PackPoint(POINT p) {
     return MAKELPARAM(static_cast<WORD>(p.x & 0xFFFF), static_cast<WORD>(p.y & 0xFFFF));
 }
 
+// A real display holds the pointer for the window that has the capture.
+void TellDisplayCapture(HWND capture) {
+    if (port::display::Current().CaptureChanged != nullptr) port::display::Current().CaptureChanged(capture);
+}
+
 void Activate(HWND hwnd) {
     HWND top = TopLevelOf(hwnd);
     if (top == nullptr) return;
@@ -67,6 +73,7 @@ void Activate(HWND hwnd) {
 }  // namespace
 
 POINT CursorPosition() { return g_input.cursor; }
+void SetCursorPosition(POINT screen) { g_input.cursor = screen; }
 bool IsKeyDown(UINT vk) { return g_input.keysDown.count(vk) != 0; }
 
 POINT ClientOrigin(HWND hwnd) {
@@ -169,7 +176,10 @@ char CharacterOfKey(UINT vk) {
 }
 
 void ForgetInputWindow(HWND hwnd) {
-    if (g_input.capture == hwnd) g_input.capture = nullptr;
+    if (g_input.capture == hwnd) {
+        g_input.capture = nullptr;
+        TellDisplayCapture(nullptr);
+    }
     if (g_input.focus == hwnd) g_input.focus = nullptr;
     if (g_input.foreground == hwnd) g_input.foreground = nullptr;
 }
@@ -182,6 +192,7 @@ HWND SetCapture(HWND hwnd) {
     HWND previous = g_input.capture;
     if (FindWindowEntry(hwnd) == nullptr) return previous;
     g_input.capture = hwnd;
+    TellDisplayCapture(hwnd);
     if (previous != nullptr && previous != hwnd) SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return previous;
 }
@@ -189,6 +200,7 @@ HWND SetCapture(HWND hwnd) {
 BOOL ReleaseCapture(void) {
     HWND previous = g_input.capture;
     g_input.capture = nullptr;
+    if (previous != nullptr) TellDisplayCapture(nullptr);
     if (previous != nullptr) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

@@ -9,6 +9,9 @@
 namespace port::user {
 
 POINT CursorPosition();
+// Where the display saw the cursor, for input that is not a window's own
+// (the notification icon's mouse), so that GetCursorPos answers it.
+void SetCursorPosition(POINT screen);
 // Top-level windows, front to back: the topmost band first.
 std::vector<HWND> TopLevelWindows();
 void AddToZOrder(HWND hwnd);

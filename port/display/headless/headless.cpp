@@ -46,6 +46,7 @@ const Backend& Headless() {
         .Wait = Wait,
         .NotifyIconChanged = nullptr,
         .NotifyIconRemoved = nullptr,
+        .CaptureChanged = nullptr,
     };
     return backend;
 }

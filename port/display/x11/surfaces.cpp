@@ -1,0 +1,345 @@
+// Top-level windows as X windows: created with the hints that make a window
+// manager show them as the program means (undecorated popups, tool windows
+// out of the taskbar, exact placement, the topmost band, dialogs transient
+// for their owner, popup menus on their own), kept in step when the layer
+// moves, shows or restacks them, and presented with one image request.
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <unistd.h>
+
+#include "display/x11/x11.h"
+#include "user/input.h"
+#include "user/window.h"
+
+namespace port::display::x11 {
+namespace {
+
+// Motif hints: which functions and decorations the window manager offers.
+constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr long kMotifMove = 4, kMotifClose = 32;
+constexpr long kMotifBorder = 2, kMotifTitle = 8, kMotifMenu = 16;
+constexpr long kStateRemove = 0, kStateAdd = 1;
+constexpr long kSourceApplication = 1;
+constexpr int kGrabTries = 20;
+constexpr useconds_t kGrabRetryUs = 10000;
+
+struct Surface {
+    ::Window xid = 0;
+    ::Window parent = 0;  // the window manager's frame once reparented
+    bool menu = false;    // an override-redirect popup menu
+    bool mapped = false;
+    bool above = false;
+    RECT placed{};              // what the X window was last given, before clamping
+    std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
+    std::string name;
+};
+
+std::map<HWND, Surface> g_surfaces;
+HWND g_capture = nullptr;
+::Window g_pointerGrab = 0;
+bool g_keyboardGrab = false;
+GC g_gc = nullptr;
+
+// Popup menus of the layer are windows of the system's menu class.
+bool IsMenu(const user::Window& window) {
+    return window.windowClass != nullptr && window.windowClass->name == "#32768";
+}
+
+bool IsUndecorated(const user::Window& window) {
+    return (window.style & WS_POPUP) && (window.style & WS_CAPTION) != WS_CAPTION;
+}
+
+Surface* Find(HWND hwnd) {
+    auto found = g_surfaces.find(hwnd);
+    return found != g_surfaces.end() ? &found->second : nullptr;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Managed windows keep their size: the window manager offers no resizing.
+void SetSizeHints(::Window xid, const RECT& rect) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints.x = ClampCoordinate(rect.left);
+    hints.y = ClampCoordinate(rect.top);
+    hints.width = hints.min_width = hints.max_width = static_cast<int>(ClampSize(rect.right - rect.left));
+    hints.height = hints.min_height = hints.max_height = static_cast<int>(ClampSize(rect.bottom - rect.top));
+    // The position given is the client area's own, whatever frame is added.
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(Dpy(), xid, &hints);
+}
+
+void SetManagerHints(Surface& surface, const user::Window& window) {
+    Display* dpy = Dpy();
+    const Atoms& atoms = TheAtoms();
+    std::string className = window.windowClass != nullptr ? window.windowClass->name : "";
+    XClassHint classHint{const_cast<char*>("quorvane"), className.data()};
+    XSetClassHint(dpy, surface.xid, &classHint);
+    long type = surface.menu ? atoms.typePopupMenu : window.owner != nullptr ? atoms.typeDialog : atoms.typeNormal;
+    SetProperty32(surface.xid, atoms.netWmWindowType, XA_ATOM, &type, 1);
+    long pid = static_cast<long>(getpid());
+    SetProperty32(surface.xid, atoms.netWmPid, XA_CARDINAL, &pid, 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* list[] = {host};
+        XTextProperty machine;
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(dpy, surface.xid, &machine);
+            XFree(machine.value);
+        }
+    }
+    if (surface.menu) return;
+    SetSizeHints(surface.xid, window.rect);
+    XWMHints wmHints{};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = True;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(dpy, surface.xid, &wmHints);
+    Atom protocols[] = {atoms.wmDeleteWindow};
+    XSetWMProtocols(dpy, surface.xid, protocols, 1);
+    if (IsUndecorated(window)) {
+        long motif[5] = {kMotifDecorations, 0, 0, 0, 0};
+        SetProperty32(surface.xid, atoms.motifHints, atoms.motifHints, motif, 5);
+    } else if (window.owner != nullptr) {
+        // A dialog: a caption and a close button, moved but never resized.
+        long motif[5] = {kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
+                         kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
+        SetProperty32(surface.xid, atoms.motifHints, atoms.motifHints, motif, 5);
+    }
+    if (Surface* owner = Find(window.owner)) XSetTransientForHint(dpy, surface.xid, owner->xid);
+}
+
+// Before mapping, the client states what it wants; once mapped, it asks.
+void WriteState(const Surface& surface, const user::Window& window) {
+    const Atoms& atoms = TheAtoms();
+    long states[4];
+    int count = 0;
+    if (surface.above) states[count++] = static_cast<long>(atoms.stateAbove);
+    if (window.exStyle & WS_EX_TOOLWINDOW) {
+        states[count++] = static_cast<long>(atoms.stateSkipTaskbar);
+        states[count++] = static_cast<long>(atoms.stateSkipPager);
+    }
+    if (window.owner != nullptr) states[count++] = static_cast<long>(atoms.stateModal);
+    SetProperty32(surface.xid, atoms.netWmState, XA_ATOM, states, count);
+}
+
+void AskState(const Surface& surface, Atom state, bool on) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = surface.xid;
+    event.xclient.message_type = TheAtoms().netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? kStateAdd : kStateRemove;
+    event.xclient.data.l[1] = static_cast<long>(state);
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(Dpy(), Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// A menu that would leave the screen is moved back onto it, and the layer
+// is told where it now is.
+void KeepOnScreen(HWND hwnd, user::Window& window) {
+    RECT desktop = Desktop();
+    LONG width = window.rect.right - window.rect.left;
+    LONG height = window.rect.bottom - window.rect.top;
+    LONG left = window.rect.left, top = window.rect.top;
+    if (left + width > desktop.right) left = desktop.right - width;
+    if (top + height > desktop.bottom) top = desktop.bottom - height;
+    if (left < desktop.left) left = desktop.left;
+    if (top < desktop.top) top = desktop.top;
+    if (left == window.rect.left && top == window.rect.top) return;
+    SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+// What the server is given: the rectangle clamped to X11's 16-bit range.
+struct XRect {
+    int x, y;
+    unsigned width, height;
+    bool operator==(const XRect&) const = default;
+};
+
+XRect ToX(const RECT& r) {
+    return XRect{ClampCoordinate(r.left), ClampCoordinate(r.top), ClampSize(r.right - r.left),
+                 ClampSize(r.bottom - r.top)};
+}
+
+void Place(Surface& surface, const user::Window& window) {
+    XRect before = ToX(surface.placed), after = ToX(window.rect);
+    surface.placed = window.rect;
+    if (after == before) return;  // a move beyond the range shows as staying at its end
+    if (!surface.menu && (after.width != before.width || after.height != before.height))
+        SetSizeHints(surface.xid, window.rect);
+    XMoveResizeWindow(Dpy(), surface.xid, after.x, after.y, after.width, after.height);
+    surface.pending.push_back(POINT{after.x, after.y});
+}
+
+// The open menu holds pointer and keyboard; otherwise the window with the
+// capture holds the pointer, so that a drag goes on outside the window.
+void UpdateGrabs() {
+    Display* dpy = Dpy();
+    if (dpy == nullptr) return;
+    ::Window pointer = 0;
+    bool keyboard = false;
+    for (auto& [hwnd, surface] : g_surfaces)
+        if (surface.menu && surface.mapped) pointer = surface.xid, keyboard = true;
+    if (pointer == 0 && g_capture != nullptr) {
+        HWND top = g_capture;
+        while (user::Window* w = user::FindWindowEntry(top)) {
+            if (w->parent == nullptr) break;
+            top = w->parent;
+        }
+        if (Surface* surface = Find(top); surface != nullptr && surface->mapped) pointer = surface->xid;
+    }
+    if (pointer == g_pointerGrab && keyboard == g_keyboardGrab) return;
+    if (g_keyboardGrab && !keyboard) XUngrabKeyboard(dpy, CurrentTime);
+    if (g_pointerGrab != 0 && pointer == 0) XUngrabPointer(dpy, CurrentTime);
+    g_pointerGrab = pointer;
+    g_keyboardGrab = keyboard;
+    if (pointer == 0) return;
+    // Another client may hold the pointer for a moment (a tray host after
+    // its click): the grab is tried again briefly, as menus do.
+    unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    for (int i = 0; i < kGrabTries; ++i) {
+        int result = XGrabPointer(dpy, pointer, False, mask, GrabModeAsync, GrabModeAsync,
+                                  None, None, CurrentTime);
+        if (result == GrabSuccess || Dpy() == nullptr) break;
+        usleep(kGrabRetryUs);
+    }
+    for (int i = 0; keyboard && i < kGrabTries && Dpy() != nullptr; ++i) {
+        if (XGrabKeyboard(dpy, pointer, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
+        usleep(kGrabRetryUs);
+    }
+}
+
+}  // namespace
+
+HWND WindowOfX(::Window xid) {
+    for (auto& [hwnd, surface] : g_surfaces)
+        if (surface.xid == xid) return hwnd;
+    return nullptr;
+}
+
+void CreateSurface(HWND hwnd) {
+    user::Window* window = user::FindWindowEntry(hwnd);
+    Display* dpy = Dpy();
+    if (window == nullptr || dpy == nullptr) return;
+    Surface surface;
+    surface.menu = IsMenu(*window);
+    surface.placed = window->rect;
+    surface.parent = Root();
+    XSetWindowAttributes attributes{};
+    // No background: the server leaves exposed pixels for the paint.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.override_redirect = surface.menu ? True : False;
+    attributes.save_under = surface.menu ? True : False;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    XRect r = ToX(window->rect);
+    surface.xid = XCreateWindow(dpy, Root(), r.x, r.y, r.width, r.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
+                                    CWEventMask,
+                                &attributes);
+    surface.name = window->text;
+    SetWindowName(surface.xid, surface.name);
+    SetManagerHints(surface, *window);
+    if (g_gc == nullptr) {
+        XGCValues values{};
+        values.graphics_exposures = False;
+        g_gc = XCreateGC(dpy, surface.xid, GCGraphicsExposures, &values);
+    }
+    g_surfaces[hwnd] = std::move(surface);
+}
+
+void DestroySurface(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr) return;
+    ::Window xid = surface->xid;
+    g_surfaces.erase(hwnd);
+    if (g_pointerGrab == xid) g_pointerGrab = 0, g_keyboardGrab = false;  // the server lets go itself
+    if (Dpy() != nullptr) XDestroyWindow(Dpy(), xid);
+    UpdateGrabs();
+}
+
+void SurfaceChanged(HWND hwnd) {
+    user::Window* window = user::FindWindowEntry(hwnd);
+    Surface* surface = Find(hwnd);
+    if (window == nullptr || surface == nullptr || Dpy() == nullptr) return;
+    if (surface->menu && window->visible && !surface->mapped) {
+        KeepOnScreen(hwnd, *window);  // comes back here with the new place
+        if ((window = user::FindWindowEntry(hwnd)) == nullptr || (surface = Find(hwnd)) == nullptr) return;
+    }
+    if (!SameRect(window->rect, surface->placed)) Place(*surface, *window);
+    if (window->text != surface->name) {
+        surface->name = window->text;
+        SetWindowName(surface->xid, surface->name);
+    }
+    if (window->topmost != surface->above) {
+        surface->above = window->topmost;
+        if (surface->mapped && !surface->menu) AskState(*surface, TheAtoms().stateAbove, surface->above);
+    }
+    if (window->visible && !surface->mapped) {
+        if (!surface->menu) WriteState(*surface, *window);
+        XMapRaised(Dpy(), surface->xid);
+        surface->mapped = true;
+    } else if (!window->visible && surface->mapped) {
+        if (surface->menu) XUnmapWindow(Dpy(), surface->xid);
+        else XWithdrawWindow(Dpy(), surface->xid, Screen());
+        surface->mapped = false;
+    }
+    UpdateGrabs();
+}
+
+void Present(HWND hwnd) {
+    user::Window* window = user::FindWindowEntry(hwnd);
+    Surface* surface = Find(hwnd);
+    // An unmapped window shows nothing; its first exposure brings a paint.
+    if (window == nullptr || surface == nullptr || !surface->mapped || Dpy() == nullptr) return;
+    const gdi::Surface& pixels = window->surface;
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    PutPixels(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width, pixels.height, 0, 0);
+}
+
+void CaptureChanged(HWND capture) {
+    g_capture = capture;
+    UpdateGrabs();
+}
+
+void SurfaceReparented(HWND hwnd, ::Window parent) {
+    if (Surface* surface = Find(hwnd)) surface->parent = parent;
+}
+
+void SurfacePlaced(HWND hwnd, POINT screen) {
+    Surface* surface = Find(hwnd);
+    user::Window* window = user::FindWindowEntry(hwnd);
+    if (surface == nullptr || window == nullptr) return;
+    // Answers come in the order of the moves asked: one that is not among
+    // them is the window manager's answer to the oldest, placed its own way.
+    auto& pending = surface->pending;
+    auto match = std::find_if(pending.begin(), pending.end(),
+                              [&](POINT p) { return p.x == screen.x && p.y == screen.y; });
+    if (match != pending.end()) pending.erase(pending.begin(), match + 1);
+    else if (!pending.empty()) pending.pop_front();
+    if (!pending.empty()) return;  // a later move is on its way
+    RECT& rect = window->rect;
+    if (screen.x == ClampCoordinate(rect.left) && screen.y == ClampCoordinate(rect.top)) return;
+    // Placed elsewhere by the window manager (or moved by the user through
+    // it): GetWindowRect reports where the window really is.
+    rect = RECT{screen.x, screen.y, user::SaturatedSum(screen.x, rect.right - rect.left),
+                user::SaturatedSum(screen.y, rect.bottom - rect.top)};
+    surface->placed = rect;
+}
+
+::Window SurfaceParent(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    return surface != nullptr ? surface->parent : 0;
+}
+
+void SurfaceFocused(HWND hwnd) {
+    if (IsWindowEnabled(hwnd) && GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+}
+
+}  // namespace port::display::x11

@@ -1,0 +1,255 @@
+// Notification icons through the system-tray protocol: each icon is a small
+// window that asks the tray manager (the owner of _NET_SYSTEM_TRAY_S<n>) to
+// embed it, XEmbed style. It docks again whenever a tray manager appears,
+// draws its 16 x 16 picture with the transparent pixels showing the tray
+// behind, and hands the mouse on it to the icon's owner.
+#include <algorithm>
+#include <vector>
+
+#include "display/x11/x11.h"
+#include "shell/notify_icon.h"
+#include "user/input.h"
+
+namespace port::display::x11 {
+namespace {
+
+constexpr long kRequestDock = 0;    // SYSTEM_TRAY_REQUEST_DOCK
+constexpr long kXembedMapped = 1;   // XEMBED_MAPPED
+constexpr int kIconSide = 16;
+
+struct Icon {
+    HWND owner = nullptr;
+    UINT id = 0;
+    ::Window xid = 0;
+    Visual* argb = nullptr;  // the tray's 32-bit visual; null: over ParentRelative
+    Colormap colormap = 0;
+    GC gc = nullptr;
+    int width = kIconSide, height = kIconSide;
+    std::string tip;
+};
+
+std::vector<Icon> g_icons;
+::Window g_manager = 0;
+
+Icon* Find(HWND owner, UINT id) {
+    for (Icon& icon : g_icons)
+        if (icon.owner == owner && icon.id == id) return &icon;
+    return nullptr;
+}
+
+Icon* FindByWindow(::Window xid) {
+    for (Icon& icon : g_icons)
+        if (icon.xid == xid) return &icon;
+    return nullptr;
+}
+
+// The tray manager, watched so that its end is seen.
+::Window LookForManager() {
+    Display* dpy = Dpy();
+    if (dpy == nullptr) return 0;
+    g_manager = XGetSelectionOwner(dpy, TheAtoms().traySelection);
+    if (g_manager != 0) XSelectInput(dpy, g_manager, StructureNotifyMask);
+    return g_manager;
+}
+
+// The visual the tray asks its icons to use, when it is a 32-bit one.
+Visual* ManagerArgbVisual() {
+    Display* dpy = Dpy();
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (g_manager == 0 ||
+        XGetWindowProperty(dpy, g_manager, TheAtoms().trayVisual, 0, 1, False, XA_VISUALID, &type, &format, &count,
+                           &after, &data) != Success || data == nullptr) {
+        return nullptr;
+    }
+    VisualID id = count == 1 && format == 32 ? static_cast<VisualID>(*reinterpret_cast<unsigned long*>(data)) : 0;
+    XFree(data);
+    XVisualInfo wanted{};
+    wanted.visualid = id;
+    int found = 0;
+    XVisualInfo* info = XGetVisualInfo(dpy, VisualIDMask, &wanted, &found);
+    Visual* visual = info != nullptr && found > 0 && info->depth == 32 ? info->visual : nullptr;
+    if (info != nullptr) XFree(info);
+    return visual;
+}
+
+void FreeWindow(Icon& icon) {
+    Display* dpy = Dpy();
+    if (dpy == nullptr || icon.xid == 0) return;
+    XDestroyWindow(dpy, icon.xid);
+    if (icon.gc != nullptr) XFreeGC(dpy, icon.gc);
+    if (icon.colormap != 0) XFreeColormap(dpy, icon.colormap);
+    icon.xid = 0, icon.gc = nullptr, icon.colormap = 0, icon.argb = nullptr;
+}
+
+void MakeWindow(Icon& icon, Visual* argb) {
+    Display* dpy = Dpy();
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+    unsigned long mask = CWEventMask;
+    int depth = CopyFromParent;
+    Visual* visual = CopyFromParent;
+    icon.argb = argb;
+    if (argb != nullptr) {
+        icon.colormap = XCreateColormap(dpy, Root(), argb, AllocNone);
+        attributes.colormap = icon.colormap;
+        attributes.background_pixel = 0;  // fully transparent
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBackPixel | CWBorderPixel;
+        depth = 32;
+        visual = argb;
+    } else {
+        attributes.background_pixmap = ParentRelative;
+        mask |= CWBackPixmap;
+    }
+    icon.width = icon.height = kIconSide;
+    icon.xid = XCreateWindow(dpy, Root(), 0, 0, kIconSide, kIconSide, 0, depth, InputOutput, visual, mask, &attributes);
+    icon.gc = XCreateGC(dpy, icon.xid, 0, nullptr);
+    long info[2] = {0, kXembedMapped};  // protocol version 0, map me once embedded
+    SetProperty32(icon.xid, TheAtoms().xembedInfo, TheAtoms().xembedInfo, info, 2);
+    XClassHint classHint{const_cast<char*>("quorvane"), const_cast<char*>("Quorvane")};
+    XSetClassHint(dpy, icon.xid, &classHint);
+    XSizeHints hints{};
+    hints.flags = PMinSize | PBaseSize;
+    hints.min_width = hints.base_width = kIconSide;
+    hints.min_height = hints.base_height = kIconSide;
+    XSetWMNormalHints(dpy, icon.xid, &hints);
+    SetWindowName(icon.xid, icon.tip);
+}
+
+// Asks the tray to embed the icon, in the visual the tray wants.
+void Dock(Icon& icon) {
+    Display* dpy = Dpy();
+    if (dpy == nullptr || g_manager == 0) return;
+    Visual* argb = ManagerArgbVisual();
+    if (icon.xid != 0 && icon.argb != argb) FreeWindow(icon);
+    if (icon.xid == 0) MakeWindow(icon, argb);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = g_manager;
+    event.xclient.message_type = TheAtoms().trayOpcode;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(LastTime());
+    event.xclient.data.l[1] = kRequestDock;
+    event.xclient.data.l[2] = static_cast<long>(icon.xid);
+    XSendEvent(dpy, g_manager, False, NoEventMask, &event);
+}
+
+// The picture, centred in whatever size the tray gave the icon.
+void Draw(const Icon& icon) {
+    const shell::NotifyIcon* record = shell::FindNotifyIcon(icon.owner, icon.id);
+    Display* dpy = Dpy();
+    if (record == nullptr || dpy == nullptr || icon.xid == 0) return;
+    const gdi::Surface& image = record->image;
+    if (image.width <= 0 || image.height <= 0) return;
+    int x = (icon.width - image.width) / 2, y = (icon.height - image.height) / 2;
+    size_t count = image.pixels.size();
+    auto clear = [&](size_t i) { return i < record->transparent.size() && record->transparent[i]; };
+    XClearWindow(dpy, icon.xid);
+    if (icon.argb != nullptr) {
+        std::vector<uint32_t> argb(count);
+        for (size_t i = 0; i < count; ++i) argb[i] = clear(i) ? 0 : 0xFF000000u | image.pixels[i];
+        PutPixels(icon.xid, icon.gc, icon.argb, 32, argb.data(), image.width, image.height, x, y);
+        return;
+    }
+    // Only the opaque pixels are drawn: a one-bit clip mask of them.
+    int stride = (image.width + 7) / 8;
+    std::vector<char> bits(static_cast<size_t>(stride) * image.height, 0);
+    for (int row = 0; row < image.height; ++row)
+        for (int col = 0; col < image.width; ++col)
+            if (!clear(static_cast<size_t>(row) * image.width + col))
+                bits[static_cast<size_t>(row) * stride + col / 8] |= static_cast<char>(1 << (col % 8));
+    Pixmap mask = XCreateBitmapFromData(dpy, icon.xid, bits.data(), static_cast<unsigned>(image.width),
+                                        static_cast<unsigned>(image.height));
+    XSetClipMask(dpy, icon.gc, mask);
+    XSetClipOrigin(dpy, icon.gc, x, y);
+    PutPixels(icon.xid, icon.gc, TheVisual(), TheDepth(), image.pixels.data(), image.width, image.height, x, y);
+    XSetClipMask(dpy, icon.gc, None);
+    XFreePixmap(dpy, mask);
+}
+
+UINT MouseMessage(const XEvent& event) {
+    if (event.type == MotionNotify) return WM_MOUSEMOVE;
+    bool down = event.type == ButtonPress;
+    switch (event.xbutton.button) {
+        case Button1: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case Button2: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        case Button3: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool IsTrayWindow(::Window xid) { return xid != 0 && FindByWindow(xid) != nullptr; }
+
+void TrayEvent(const XEvent& event) {
+    Icon* icon = FindByWindow(event.xany.window);
+    if (icon == nullptr) return;
+    switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0) Draw(*icon);
+            break;
+        case ConfigureNotify:
+            icon->width = event.xconfigure.width;
+            icon->height = event.xconfigure.height;
+            Draw(*icon);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify: {
+            UINT message = MouseMessage(event);
+            if (message == 0) return;
+            // The owner asks where the cursor is when it opens its menu.
+            POINT at = event.type == MotionNotify ? POINT{event.xmotion.x_root, event.xmotion.y_root}
+                                                  : POINT{event.xbutton.x_root, event.xbutton.y_root};
+            user::SetCursorPosition(at);
+            shell::NotifyIconEvent(icon->owner, icon->id, message);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TrayManagerEvent(const XEvent& event) {
+    if (event.type == ClientMessage && event.xclient.message_type == TheAtoms().manager &&
+        static_cast<Atom>(event.xclient.data.l[1]) == TheAtoms().traySelection) {
+        if (LookForManager() != 0)
+            for (Icon& icon : g_icons) Dock(icon);
+    } else if (event.type == DestroyNotify && g_manager != 0 && event.xdestroywindow.window == g_manager) {
+        // The tray went away, and its save-set may put the icons on the
+        // desktop: they go, and are made again for the next tray.
+        g_manager = 0;
+        for (Icon& icon : g_icons) FreeWindow(icon);
+        if (LookForManager() != 0)
+            for (Icon& icon : g_icons) Dock(icon);
+    }
+}
+
+void NotifyIconChanged(HWND owner, UINT id) {
+    const shell::NotifyIcon* record = shell::FindNotifyIcon(owner, id);
+    if (record == nullptr || Dpy() == nullptr) return;
+    Icon* icon = Find(owner, id);
+    if (icon == nullptr) {
+        g_icons.push_back(Icon{.owner = owner, .id = id, .tip = record->tip});
+        icon = &g_icons.back();
+        if (g_manager == 0) LookForManager();
+        if (g_manager != 0) Dock(*icon);
+        return;
+    }
+    if (icon->tip != record->tip && icon->xid != 0) SetWindowName(icon->xid, record->tip);
+    icon->tip = record->tip;
+    Draw(*icon);
+}
+
+void NotifyIconRemoved(HWND owner, UINT id) {
+    Icon* icon = Find(owner, id);
+    if (icon == nullptr) return;
+    FreeWindow(*icon);
+    std::erase_if(g_icons, [&](const Icon& i) { return i.owner == owner && i.id == id; });
+}
+
+}  // namespace port::display::x11

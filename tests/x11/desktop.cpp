@@ -1,0 +1,289 @@
+// The test desktop: Xvfb, openbox, trayer, and the X tools that look at it.
+#include "desktop.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace x11test {
+namespace {
+
+bool Starts(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The value after "label" on the line that has it.
+std::optional<std::string> LineValue(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto at = line.find(label);
+        if (at != std::string::npos) return line.substr(at + label.size());
+    }
+    return std::nullopt;
+}
+
+int IntAfter(const std::string& text, const std::string& label) {
+    auto value = LineValue(text, label);
+    return value ? std::atoi(value->c_str()) : 0;
+}
+
+bool SelectionOwned(const std::string& display, const char* selection) {
+    ::Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) return false;
+    bool owned = XGetSelectionOwner(dpy, XInternAtom(dpy, selection, False)) != 0;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+}  // namespace
+
+std::string Hex(unsigned long window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", window);
+    return text;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+Picture Picture::Crop(int x, int y, int w, int h) const {
+    Picture out;
+    out.width = std::max(0, std::min(w, width - x));
+    out.height = std::max(0, std::min(h, height - y));
+    for (int row = 0; row < out.height; ++row)
+        for (int col = 0; col < out.width; ++col) out.pixels.push_back(At(x + col, y + row));
+    return out;
+}
+
+bool Picture::Uniform() const {
+    return std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels.front(); });
+}
+
+bool Desktop::Start(const std::string& home, Shell shell) {
+    home_ = home;
+    std::filesystem::create_directories(home + "/desktop");
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    server_ = Launch({"Xvfb", "-displayfd", fd, "-screen", "0",
+                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp",
+                      "-noreset"},
+                     {}, home + "/desktop/xvfb.log");
+    close(fds[1]);
+    bool up = server_ > 0 && WaitForServer(fds[0]);
+    close(fds[0]);
+    if (!up) {
+        problem_ = "Xvfb did not start";
+        return false;
+    }
+    if (shell == Shell::ServerOnly) return true;
+    std::string config = "XDG_CONFIG_HOME=" + home + "/desktop";
+    Launch({"openbox", "--sm-disable"}, {config}, home + "/desktop/openbox.log");
+    if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
+        problem_ = "openbox did not start";
+        return false;
+    }
+    if (shell == Shell::WindowManager) return true;
+    Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
+            "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
+           {config}, home + "/desktop/trayer.log");
+    if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
+        problem_ = "trayer did not start";
+        return false;
+    }
+    return true;
+}
+
+bool Desktop::WaitForServer(int fd) {
+    std::string text;
+    pollfd p{fd, POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[32];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    if (text.find('\n') == std::string::npos) return false;
+    display_ = std::atoi(text.c_str());
+    return true;
+}
+
+void Desktop::Kill(pid_t pid) {
+    if (kill(pid, SIGTERM) != 0) return;
+    if (!WaitExit(pid, 3s)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+void Desktop::Stop() {
+    std::vector<pid_t> started = started_;
+    for (auto it = started.rbegin(); it != started.rend(); ++it)
+        if (*it != server_) Kill(*it);
+    if (server_ > 0) Kill(server_);
+    started_.clear();
+    server_ = -1;
+}
+
+pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (Starts(entry, "DISPLAY=") || Starts(entry, "PORT_DISPLAY=") || Starts(entry, "XDG_CONFIG_HOME=") ||
+            Starts(entry, "PORT_RUNTIME_DIR="))
+            continue;
+        entries.push_back(entry);
+    }
+    if (display_ >= 0) entries.push_back("DISPLAY=" + Display());
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> envp, args;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (auto& a : argCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    started_.push_back(pid);
+    return pid;
+}
+
+std::optional<int> Desktop::WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            std::erase(started_, pid);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (done < 0 || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+std::string Desktop::Tool(const std::string& command) const {
+    std::string line = "DISPLAY=" + Display() + " " + command + " 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<unsigned long> Desktop::FindWindows(const std::string& windowClass) const {
+    std::istringstream ids(Tool("xdotool search --class '^" + windowClass + "$'"));
+    std::vector<unsigned long> windows;
+    for (unsigned long id; ids >> id;) windows.push_back(id);
+    return windows;
+}
+
+std::vector<unsigned long> Desktop::ClientWindows() const {
+    std::string list = RootProperty("_NET_CLIENT_LIST");
+    std::vector<unsigned long> windows;
+    for (auto at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+        windows.push_back(std::strtoul(list.c_str() + at, nullptr, 16));
+    return windows;
+}
+
+std::optional<Geometry> Desktop::GeometryOf(unsigned long window) const {
+    std::string info = Tool("xwininfo -id " + Hex(window));
+    if (!LineValue(info, "Width:")) return std::nullopt;
+    Geometry g;
+    g.x = IntAfter(info, "Absolute upper-left X:");
+    g.y = IntAfter(info, "Absolute upper-left Y:");
+    g.width = IntAfter(info, "Width:");
+    g.height = IntAfter(info, "Height:");
+    g.viewable = info.find("Map State: IsViewable") != std::string::npos;
+    g.overrideRedirect = info.find("Override Redirect State: yes") != std::string::npos;
+    return g;
+}
+
+std::string Desktop::Property(unsigned long window, const std::string& name) const {
+    std::string out = Tool("xprop -id " + Hex(window) + " " + name);
+    if (out.find("not found") != std::string::npos || out.find("no such atom") != std::string::npos) return "";
+    auto close = out.find(')');
+    auto at = out.find_first_of("=:", close == std::string::npos ? 0 : close);
+    if (at == std::string::npos) return "";
+    std::string value = out.substr(at + 1);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    return value;
+}
+
+std::string Desktop::RootProperty(const std::string& name) const {
+    std::string out = Tool("xprop -root " + name);
+    auto at = out.find(" = ");
+    if (at == std::string::npos) at = out.find(": window id");
+    return at == std::string::npos ? "" : out.substr(at + 3);
+}
+
+unsigned long Desktop::ParentOf(unsigned long window) const {
+    auto value = LineValue(Tool("xwininfo -children -id " + Hex(window)), "Parent window id:");
+    return value ? std::strtoul(value->c_str(), nullptr, 16) : 0;
+}
+
+unsigned long Desktop::Root() const {
+    auto value = LineValue(Tool("xwininfo -root"), "Window id:");
+    return value ? std::strtoul(value->c_str(), nullptr, 16) : 0;
+}
+
+Picture Desktop::Screenshot() const {
+    std::string ppm = Tool("import -window root -depth 8 ppm:-");
+    Picture picture;
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> picture.width >> picture.height >> maxValue;
+    header.get();
+    size_t offset = static_cast<size_t>(header.tellg());
+    size_t count = static_cast<size_t>(picture.width) * picture.height;
+    if (magic != "P6" || maxValue != 255 || ppm.size() < offset + count * 3) return Picture{};
+    picture.pixels.resize(count);
+    auto bytes = reinterpret_cast<const unsigned char*>(ppm.data() + offset);
+    for (size_t i = 0; i < count; ++i)
+        picture.pixels[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
+    return picture;
+}
+
+bool Desktop::SavePng(const Picture& picture, const std::string& path) const {
+    std::string line = "convert ppm:- png:'" + path + "'";
+    FILE* pipe = popen(line.c_str(), "w");
+    if (pipe == nullptr) return false;
+    std::fprintf(pipe, "P6\n%d %d\n255\n", picture.width, picture.height);
+    for (uint32_t p : picture.pixels) {
+        unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, pipe);
+    }
+    return pclose(pipe) == 0;
+}
+
+}  // namespace x11test

@@ -1,0 +1,93 @@
+// A desktop of the test's own: an Xvfb server on a free display, the openbox
+// window manager and the trayer tray host, and the programs a test starts
+// on it. Windows are looked at with the stock X tools (xwininfo, xprop,
+// xdotool, import), as a person at the desktop would. Everything started
+// here is ended when the Desktop goes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace x11test {
+
+using namespace std::chrono_literals;
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;  // x, y: absolute, on the screen
+    bool viewable = false;
+    bool overrideRedirect = false;
+};
+
+// A screenshot: 0x00RRGGBB, row by row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    Picture Crop(int x, int y, int w, int h) const;
+    bool Uniform() const;
+};
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+
+class Desktop {
+public:
+    Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    ~Desktop() { Stop(); }
+
+    // What runs on the server besides the programs a test starts.
+    enum class Shell { ServerOnly, WindowManager, WindowManagerAndTray };
+    // Starts the server, then the shell; false (with the reason in
+    // Problem()) when one of them does not come up.
+    bool Start(const std::string& home, Shell shell = Shell::WindowManagerAndTray);
+    void Stop();
+    const std::string& Problem() const { return problem_; }
+    std::string Display() const { return ":" + std::to_string(display_); }
+    pid_t ServerPid() const { return server_; }
+
+    // Starts a program on this desktop with `env` added (NAME=value), its
+    // output in `log`. PORT_DISPLAY is never passed on.
+    pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
+    // The exit code once `pid` has ended, or nothing after `timeout`.
+    std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+
+    // Runs an X tool against this display; its standard output.
+    std::string Tool(const std::string& command) const;
+    // Windows whose WM_CLASS class is `windowClass`, by xdotool.
+    std::vector<unsigned long> FindWindows(const std::string& windowClass) const;
+    // The windows the window manager manages (_NET_CLIENT_LIST).
+    std::vector<unsigned long> ClientWindows() const;
+    std::optional<Geometry> GeometryOf(unsigned long window) const;
+    // One property as xprop prints it after the '=' or ':' (empty when unset).
+    std::string Property(unsigned long window, const std::string& name) const;
+    std::string RootProperty(const std::string& name) const;
+    unsigned long ParentOf(unsigned long window) const;
+    unsigned long Root() const;
+    // The whole screen now.
+    Picture Screenshot() const;
+    // Writes the picture as a PNG for a person to look at.
+    bool SavePng(const Picture& picture, const std::string& path) const;
+
+private:
+    bool WaitForServer(int fd);
+    void Kill(pid_t pid);
+
+    int display_ = -1;
+    pid_t server_ = -1;
+    std::vector<pid_t> started_;
+    std::string home_;
+    std::string problem_;
+};
+
+std::string Hex(unsigned long window);
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+}  // namespace x11test

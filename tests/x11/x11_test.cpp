@@ -1,0 +1,491 @@
+// The host program on a real X server: its own Xvfb, openbox as the window
+// manager and trayer as the tray host, driven with xdotool and looked at
+// with xwininfo, xprop and screenshots. The checks of the menu, the tray
+// icon and the dialog wait for those parts of the layer: they are skipped,
+// saying why, in a build that does not have them yet.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/resource.h"
+#include "desktop.h"
+#include "support/face_fixture.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using namespace x11test;
+
+const char kClockClass[] = "QuorvaneClass";
+const char kMenuClass[] = "#32768";
+const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
+
+bool HaveTools() {
+    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"}) {
+        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        if (std::system(line.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+// Which parts of the layer this build has, asked of the layer itself.
+bool MenusBuilt() { return LoadMenuA(port::testing::Instance(), MAKEINTRESOURCEA(IDR_RBUTTONMENU)) != nullptr; }
+
+bool TrayBuilt() {
+    HWND hwnd = support::MakeFaceWindow();
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = hwnd;
+    nid.uID = 1;
+    nid.uFlags = NIF_MESSAGE;
+    nid.uCallbackMessage = WM_TRAYNOTIFY;
+    bool added = Shell_NotifyIconA(NIM_ADD, &nid);
+    if (added) Shell_NotifyIconA(NIM_DELETE, &nid);
+    DestroyWindow(hwnd);
+    return added;
+}
+
+INT_PTR CALLBACK EndAtOnce(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) EndDialog(dialog, 7);
+    return message == WM_INITDIALOG;
+}
+bool DialogsBuilt() {
+    return DialogBoxParamA(port::testing::Instance(), MAKEINTRESOURCEA(IDD_VERSION), nullptr, EndAtOnce, 0) == 7;
+}
+
+bool Has(const std::string& list, const char* item) { return list.find(item) != std::string::npos; }
+
+class ClockOnDesktop : public support::ProgramTest {
+protected:
+    void SetUp() override {
+        support::ProgramTest::SetUp();
+        if (!HaveTools()) GTEST_SKIP() << "the X test tools are not installed (scripts/setup.sh installs them)";
+        ASSERT_TRUE(desktop_.Start(Home())) << desktop_.Problem();
+        std::filesystem::create_directories(kShots);
+    }
+    void TearDown() override {
+        desktop_.Stop();
+        support::ProgramTest::TearDown();
+    }
+
+    pid_t StartProgram() {
+        return desktop_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
+                               {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
+                               Home() + "/quorvane.log");
+    }
+    // Starts the clock and waits until its window is on the screen.
+    unsigned long StartClock() {
+        pid_ = StartProgram();
+        unsigned long window = 0;
+        bool shown = WaitUntil(
+            [&] {
+                auto windows = desktop_.FindWindows(kClockClass);
+                if (windows.empty()) return false;
+                window = windows.front();
+                auto g = desktop_.GeometryOf(window);
+                return g && g->viewable;
+            },
+            15s);
+        EXPECT_TRUE(shown) << "no clock window";
+        return window;
+    }
+    // Starts the clock with a saved place; 0 when it does not show there.
+    unsigned long StartClockAt(int x, int y) {
+        support::WriteDword("x", x);
+        support::WriteDword("y", y);
+        unsigned long clock = StartClock();
+        return clock != 0 && StandsAt(clock, x, y) ? clock : 0;
+    }
+    Geometry Where(unsigned long window) { return desktop_.GeometryOf(window).value_or(Geometry{}); }
+    // Waits until the window stands at (x, y).
+    bool StandsAt(unsigned long window, int x, int y) {
+        return WaitUntil([&] { auto g = Where(window); return g.x == x && g.y == y; }, 5s);
+    }
+    std::string State(unsigned long window) { return desktop_.Property(window, "_NET_WM_STATE"); }
+    bool OnTop(unsigned long window) { return Has(State(window), "_NET_WM_STATE_ABOVE"); }
+    // Ends the clock with SIGTERM, as a logout does; its exit code.
+    std::optional<int> Terminate() {
+        kill(pid_, SIGTERM);
+        return desktop_.WaitExit(pid_, 10s);
+    }
+    void Drag(int fromX, int fromY, int toX, int toY) {
+        std::string steps;
+        for (int i = 1; i <= 8; ++i)
+            steps += " mousemove " + std::to_string(fromX + (toX - fromX) * i / 8) + " " +
+                     std::to_string(fromY + (toY - fromY) * i / 8) + " sleep 0.03";
+        desktop_.Tool("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+                      " mousedown 1" + steps + " mouseup 1");
+    }
+    void Click(int x, int y, int button) {
+        desktop_.Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                      std::to_string(button));
+    }
+    std::optional<unsigned long> OpenMenu() {
+        std::optional<unsigned long> menu;
+        WaitUntil(
+            [&] {
+                for (unsigned long w : desktop_.FindWindows(kMenuClass))
+                    if (Where(w).viewable) menu = w;
+                return menu.has_value();
+            },
+            5s);
+        return menu;
+    }
+    bool MenuClosed() {
+        return WaitUntil(
+            [&] {
+                for (unsigned long w : desktop_.FindWindows(kMenuClass))
+                    if (Where(w).viewable) return false;
+                return true;
+            },
+            5s);
+    }
+    void Shoot(const Geometry& g, const std::string& name) {
+        Picture shot = desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height);
+        desktop_.SavePng(shot, kShots + "/" + name + ".png");
+    }
+
+    Desktop desktop_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(ClockOnDesktop, StartsAtTheDefaultPlaceUndecoratedOutOfTheTaskbarAndOnTop) {
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    Geometry g = Where(clock);
+    EXPECT_EQ(g.x, kScreenWidth - 100);
+    EXPECT_EQ(g.y, kScreenHeight - 50);
+    EXPECT_EQ(g.width, 50);
+    EXPECT_EQ(g.height, 50);
+    EXPECT_FALSE(g.overrideRedirect);  // managed, as any window of a desktop
+    EXPECT_EQ(desktop_.Property(clock, "_NET_FRAME_EXTENTS"), "0, 0, 0, 0");
+    std::string state = State(clock);
+    EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR")) << state;
+    EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_PAGER")) << state;
+    EXPECT_TRUE(Has(state, "_NET_WM_STATE_ABOVE")) << state;
+    // The font stack waits for the first menu or dialog: no font file and
+    // no font cache is mapped by a clock that only ticks.
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+    std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* font : {"fontconfig/", ".ttf", ".otf", ".ttc"}) EXPECT_FALSE(Has(maps, font)) << font;
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(ClockOnDesktop, StartsWhereItWasSavedAndIsAboveOthersExactlyWhenOnTop) {
+    for (int onTop : {1, 0}) {
+        SCOPED_TRACE(onTop);
+        support::WriteDword("x", 200);
+        support::WriteDword("y", 300);
+        support::WriteDword("bDispOnTop", onTop);
+        unsigned long clock = StartClock();
+        ASSERT_NE(clock, 0u);
+        EXPECT_TRUE(StandsAt(clock, 200, 300));
+        EXPECT_EQ(OnTop(clock), onTop != 0);
+        // Another window started over it afterwards stays under the clock only
+        // when the clock is on top.
+        pid_t logo = desktop_.Launch({"xlogo", "-geometry", "120x120+170+270"}, {}, Home() + "/xlogo.log");
+        unsigned long other = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                auto found = desktop_.FindWindows("XLogo");
+                if (!found.empty()) other = found.front();
+                return other != 0 && Where(other).viewable;
+            },
+            10s));
+        std::string stacking;
+        WaitUntil([&] { return Has(stacking = desktop_.RootProperty("_NET_CLIENT_LIST_STACKING"), Hex(other).c_str()); }, 5s);
+        auto clockAt = stacking.find(Hex(clock)), otherAt = stacking.find(Hex(other));
+        ASSERT_NE(clockAt, std::string::npos) << stacking;
+        ASSERT_NE(otherAt, std::string::npos) << stacking;
+        EXPECT_EQ(clockAt > otherAt, onTop != 0) << stacking;  // bottom to top
+        kill(logo, SIGTERM);
+        desktop_.WaitExit(logo, 5s);
+        EXPECT_EQ(Terminate(), 0);
+    }
+}
+
+TEST_F(ClockOnDesktop, ADragMovesItByTheCursorsTravelKeepsItOnTheScreenAndSigtermSavesThePlace) {
+    unsigned long clock = StartClockAt(600, 500);
+    ASSERT_NE(clock, 0u);
+    Drag(620, 520, 420, 370);
+    EXPECT_TRUE(StandsAt(clock, 400, 350)) << Where(clock).x << "," << Where(clock).y;
+    // Past the bottom right corner: it stops at the screen's edges.
+    Drag(410, 360, kScreenWidth + 300, kScreenHeight + 300);
+    EXPECT_TRUE(StandsAt(clock, kScreenWidth - 50, kScreenHeight - 50));
+    // The pointer stops at the screen's corner; the clock, held by a point
+    // 40 pixels in, stops at the edges too.
+    Drag(kScreenWidth - 10, kScreenHeight - 10, 0, 0);
+    EXPECT_TRUE(StandsAt(clock, 0, 0));
+    Drag(20, 20, 320, 220);
+    EXPECT_TRUE(StandsAt(clock, 300, 200));
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(support::ReadDword("x"), 300);
+    EXPECT_EQ(support::ReadDword("y"), 200);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
+}
+
+TEST_F(ClockOnDesktop, SigtermSighupTheWindowManagersCloseAndTheLossOfTheDisplayEachCloseItAndSaveThePlace) {
+    const struct {
+        const char* what;
+        int signal;  // 0: openbox's Close (Alt+F4), which asks with WM_DELETE_WINDOW
+        bool toServer;
+    } cases[] = {{"SIGTERM", SIGTERM, false},
+                 {"SIGHUP", SIGHUP, false},
+                 {"Alt+F4", 0, false},
+                 {"the server ends", SIGTERM, true}};
+    int x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned long clock = StartClockAt(x, 100);
+        ASSERT_NE(clock, 0u);
+        Drag(x + 10, 110, x + 60, 130);
+        ASSERT_TRUE(StandsAt(clock, x + 50, 120));
+        if (c.signal == 0) {
+            Click(x + 60, 130, 1);  // the focus, from the window manager
+            desktop_.Tool("xdotool key alt+F4");
+        } else {
+            kill(c.toServer ? desktop_.ServerPid() : pid_, c.signal);
+        }
+        EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
+        EXPECT_EQ(support::ReadDword("x"), x + 50);
+        EXPECT_EQ(support::ReadDword("y"), 120);
+        x += 100;
+    }
+}
+
+TEST_F(ClockOnDesktop, APlaceBeyondX11sRangeIsClampedForTheServerAndKeptWholeUnlessTheWindowManagerMovesIt) {
+    // With no window manager, the server holds the clock at the ends of its
+    // 16-bit range, and the program keeps its own place.
+    Desktop bare;
+    ASSERT_TRUE(bare.Start(Home() + "/bare", Desktop::Shell::ServerOnly)) << bare.Problem();
+    support::WriteDword("x", 100000);
+    support::WriteDword("y", -70000);
+    pid_t pid = bare.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
+                            {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
+                            Home() + "/bare.log");
+    std::optional<Geometry> g;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto found = bare.FindWindows(kClockClass);
+            return !found.empty() && (g = bare.GeometryOf(found.front())) && g->viewable;
+        },
+        10s));
+    EXPECT_EQ(g->x, 32767);
+    EXPECT_EQ(g->y, -32768);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(bare.WaitExit(pid, 10s), 0);
+    EXPECT_EQ(support::ReadDword("x"), 100000);
+    EXPECT_EQ(support::ReadDword("y"), -70000);
+    // openbox brings such a window back to the screen's edge: the clock's
+    // rectangle, and so the place it saves, is where it really is.
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    Geometry placed = Where(clock);
+    EXPECT_LT(placed.x, kScreenWidth);
+    EXPECT_GT(placed.y + placed.height, 0);
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(support::ReadDword("x"), placed.x);
+    EXPECT_EQ(support::ReadDword("y"), placed.y);
+}
+
+TEST_F(ClockOnDesktop, ASecondStartEndsAtOnceWithCodeZero) {
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    pid_t second = StartProgram();
+    EXPECT_EQ(desktop_.WaitExit(second, 5s), 0);
+    EXPECT_EQ(desktop_.FindWindows(kClockClass).size(), 1u);
+    EXPECT_TRUE(Where(clock).viewable);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// The headless face of a local time, drawn by the same code in this process.
+std::vector<uint32_t> HeadlessFace(const tm& at) {
+    static HWND window = nullptr;
+    if (window == nullptr) {
+        InitSinTable();
+        g_hWnd = window = support::MakeFaceWindow();
+        CreateFaceObjects(g_hWnd);
+    }
+    port::testing::SetLocalTime(at.tm_hour, at.tm_min, at.tm_sec);
+    DrawClock();
+    return port::testing::WindowPixels(window);
+}
+
+tm LocalTime(time_t when) {
+    tm out{};
+    localtime_r(&when, &out);
+    return out;
+}
+
+TEST_F(ClockOnDesktop, TheFaceOnTheScreenIsTheHeadlessFaceOfTheSameMoment) {
+    unsigned long clock = StartClockAt(500, 400);
+    ASSERT_NE(clock, 0u);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        time_t before = time(nullptr);
+        Picture shot = desktop_.Screenshot().Crop(500, 400, 50, 50);
+        time_t after = time(nullptr);
+        ASSERT_EQ(shot.pixels.size(), 2500u);
+        // The face shown is that of the latest tick, at most a second old.
+        bool matched = false;
+        for (time_t t = before - 1; t <= after && !matched; ++t) matched = HeadlessFace(LocalTime(t)) == shot.pixels;
+        if (!matched) desktop_.SavePng(shot, kShots + "/face-mismatch.png");
+        EXPECT_TRUE(matched) << "see " << kShots << "/face-mismatch.png";
+        std::this_thread::sleep_for(700ms);
+    }
+    Shoot(Where(clock), "face");
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST(ProgramWithoutDisplay, SaysThereIsNoXDisplayAndFails) {
+    if (!HaveTools()) GTEST_SKIP() << "the X test tools are not installed";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", {}},
+        {"a display nobody serves", {"DISPLAY=:32000"}},
+        {"x11 asked for, no display", {"PORT_DISPLAY=x11"}},
+    };
+    char pattern[] = "/tmp/quorvane-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string home = pattern;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop none;  // not started: no DISPLAY is passed on
+        std::vector<std::string> env = c.env;
+        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        env.push_back("PORT_RUNTIME_DIR=" + home + "/run");
+        std::string log = home + "/out.log";
+        std::filesystem::remove(log);
+        pid_t pid = none.Launch({QUORVANE_BINARY_DIR "/src/quorvane"}, env, log);
+        auto code = none.WaitExit(pid, 10s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        std::ifstream in(log);
+        std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(Has(said, "no X display")) << said;
+    }
+    std::filesystem::remove_all(home);
+}
+
+// --- Menu, tray icon and dialog ----------------------------------------------
+
+TEST_F(ClockOnDesktop, ARightClickOpensTheMenuAndItsFirstItemSwitchesTheTopmostBand) {
+    if (!MenusBuilt()) GTEST_SKIP() << "popup menus are not in this build of the layer yet";
+    unsigned long clock = StartClockAt(600, 500);
+    ASSERT_NE(clock, 0u);
+    ASSERT_TRUE(OnTop(clock));
+    Click(620, 520, 3);
+    auto menu = OpenMenu();
+    ASSERT_TRUE(menu.has_value());
+    Geometry m = Where(*menu);
+    EXPECT_TRUE(m.overrideRedirect);
+    EXPECT_GE(m.x, 0);
+    EXPECT_LE(m.x + m.width, kScreenWidth);
+    Shoot(m, "menu");  // its Japanese texts, for a person to read
+    EXPECT_FALSE(desktop_.Screenshot().Crop(m.x, m.y, m.width, m.height).Uniform());
+    // Esc closes it and changes nothing.
+    desktop_.Tool("xdotool key Escape");
+    EXPECT_TRUE(MenuClosed());
+    EXPECT_TRUE(OnTop(clock));
+    // A click on the first item takes the clock out of the topmost band...
+    Click(620, 520, 3);
+    menu = OpenMenu();
+    ASSERT_TRUE(menu.has_value());
+    m = Where(*menu);
+    Click(m.x + m.width / 2, m.y + 4 + (m.height - 16) / 6, 1);
+    EXPECT_TRUE(MenuClosed());
+    EXPECT_TRUE(WaitUntil([&] { return !OnTop(clock); }, 5s)) << State(clock);
+    // ...and the Apps key, with the focus on the clock, opens it again, where
+    // its accelerator puts the clock back.
+    Click(620, 520, 1);
+    desktop_.Tool("xdotool key Menu");
+    ASSERT_TRUE(OpenMenu().has_value());
+    desktop_.Tool("xdotool key t");
+    EXPECT_TRUE(MenuClosed());
+    EXPECT_TRUE(WaitUntil([&] { return OnTop(clock); }, 5s)) << State(clock);
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 1);
+}
+
+// The tray's window that holds the icon: the icon window's parent is not the root.
+std::optional<unsigned long> DockedIcon(const Desktop& desktop) {
+    for (unsigned long w : desktop.FindWindows("Quorvane"))
+        if (desktop.ParentOf(w) != desktop.Root() && desktop.GeometryOf(w).value_or(Geometry{}).viewable) return w;
+    return std::nullopt;
+}
+
+TEST_F(ClockOnDesktop, TheIconIsDockedInTheTrayAndItsRightClickOpensTheMenu) {
+    if (!TrayBuilt() || !MenusBuilt()) GTEST_SKIP() << "tray icons or menus are not in this build of the layer yet";
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    std::optional<unsigned long> icon;
+    ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(desktop_)).has_value(); }, 10s));
+    EXPECT_EQ(desktop_.Property(*icon, "_NET_WM_NAME"), "\"Quorvane\"");
+    Geometry g = Where(*icon);
+    EXPECT_GE(g.width, 16);
+    EXPECT_GE(g.height, 16);
+    Shoot(g, "tray-icon");
+    EXPECT_FALSE(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height).Uniform());
+    // A left click does nothing; the right button's release opens the menu.
+    Click(g.x + g.width / 2, g.y + g.height / 2, 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(MenuClosed());
+    Click(g.x + g.width / 2, g.y + g.height / 2, 3);
+    auto menu = OpenMenu();
+    ASSERT_TRUE(menu.has_value());
+    Geometry m = Where(*menu);
+    EXPECT_LE(m.x + m.width, kScreenWidth);
+    EXPECT_GE(m.y, 0);
+    desktop_.Tool("xdotool key Escape");
+    EXPECT_TRUE(MenuClosed());
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !DockedIcon(desktop_).has_value(); }, 5s));
+}
+
+TEST_F(ClockOnDesktop, TheVersionDialogIsTransientModalDecoratedAndClosesWithEnterOrItsCloseButton) {
+    if (!MenusBuilt() || !DialogsBuilt()) GTEST_SKIP() << "menus or dialogs are not in this build of the layer yet";
+    unsigned long clock = StartClockAt(600, 500);
+    ASSERT_NE(clock, 0u);
+    // Enter is the default button; the close button and Alt+F4 go through the window manager.
+    for (const char* closeWith : {"key Return", "close button", "key alt+F4"}) {
+        SCOPED_TRACE(closeWith);
+        Click(620, 520, 3);
+        ASSERT_TRUE(OpenMenu().has_value());
+        desktop_.Tool("xdotool key a");
+        unsigned long dialog = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (unsigned long w : desktop_.ClientWindows())
+                    if (w != clock && Has(desktop_.Property(w, "WM_TRANSIENT_FOR"), Hex(clock).c_str()) &&
+                        Where(w).viewable)
+                        dialog = w;
+                return dialog != 0;
+            },
+            10s));
+        std::string state = State(dialog);
+        EXPECT_TRUE(Has(state, "_NET_WM_STATE_MODAL")) << state;
+        std::string frame = desktop_.Property(dialog, "_NET_FRAME_EXTENTS");
+        EXPECT_NE(frame, "0, 0, 0, 0");
+        EXPECT_TRUE(Has(desktop_.Property(dialog, "_NET_WM_NAME"), "ﾊﾞｰｼﾞｮﾝ情報"));
+        Geometry d = Where(dialog);
+        Shoot(d, "dialog");
+        if (std::string(closeWith) == "close button") {
+            int top = 0;
+            std::sscanf(frame.c_str(), "%*d, %*d, %d", &top);
+            Click(d.x + d.width - 8, d.y - top / 2, 1);  // the rightmost button of the caption
+        } else {
+            desktop_.Tool(std::string("xdotool ") + closeWith);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !Where(dialog).viewable; }, 5s));
+        EXPECT_TRUE(Where(clock).viewable);
+    }
+    EXPECT_EQ(Terminate(), 0);
+}
+
+}  // namespace
