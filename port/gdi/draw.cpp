@@ -91,14 +91,27 @@ BOOL LineTo(HDC handle, int x, int y) {
     long long start = xMajor ? from.x : from.y, extent = xMajor ? surface->width : surface->height;
     long long first = std::max(0LL, step > 0 ? -start : start - extent + 1);
     long long last = std::min(length, step > 0 ? extent - start : start + 1);
+    if (first >= last) {
+        dc->drawn = true;
+        return TRUE;
+    }
+    // The minor offset at step i is round(i * minor / length), halves down:
+    // floor((2 i minor + length - 1) / 2 length). It is found once, in 128
+    // bits since i and minor may both span the 32-bit range, and then carried
+    // from step to step as a quotient and a remainder, without dividing.
+    const long long divisor = 2 * length;
+    const long long stride = 2 * minor;  // |stride| <= divisor: one carry a step at most
+    __int128 numerator = 2 * static_cast<__int128>(first) * minor + length - 1;
+    long long offset = FloorDiv(numerator, divisor);
+    long long remainder = static_cast<long long>(numerator - static_cast<__int128>(offset) * divisor);
     for (long long i = first; i < last; ++i) {
-        // round(i * minor / length), halves down: floor((2 i minor + length - 1) / 2 length),
-        // in 128 bits since i and minor may both span the 32-bit range.
-        long long offset = FloorDiv(2 * static_cast<__int128>(i) * minor + length - 1, 2 * length);
         long long px = from.x + (xMajor ? i * step : offset);
         long long py = from.y + (xMajor ? offset : i * step);
         if (px >= 0 && py >= 0 && px < surface->width && py < surface->height)
             surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
+        remainder += stride;
+        if (remainder >= divisor) remainder -= divisor, ++offset;
+        else if (remainder < 0) remainder += divisor, --offset;
     }
     dc->drawn = true;
     return TRUE;
