@@ -29,7 +29,9 @@ void Place(HWND hwnd, Window& window, int x, int y, int width, int height, bool 
         height = window.surface.height;
     }
     bool resized = width != window.surface.width || height != window.surface.height;
-    window.rect = RECT{x, y, SaturatedSum(x, width), SaturatedSum(y, height)};
+    window.rect = PlacedRect(x, y, width, height);
+    x = window.rect.left;
+    y = window.rect.top;
     if (resized) {
         port::gdi::Surface surface(width, height, false);
         for (int row = 0; row < std::min(height, window.surface.height); ++row)
