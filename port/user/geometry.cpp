@@ -122,7 +122,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         int newX = (flags & SWP_NOMOVE) ? window->rect.left : x;
         int newY = (flags & SWP_NOMOVE) ? window->rect.top : y;
         Place(hwnd, *window, newX, newY, cx, cy, (flags & SWP_NOSIZE) != 0);
-        if ((window = FindWindowEntry(hwnd)) == nullptr) return TRUE;
+        if (FindWindowEntry(hwnd) == nullptr) return TRUE;  // destroyed by a handler
         if (!(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
