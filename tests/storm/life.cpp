@@ -447,7 +447,13 @@ struct Life {
     void Input(const std::optional<port::testing::PopupMenuInfo>& popup) {
         ++report.messages;
         RECT r = support::WindowRect(g_hWnd);
-        switch (Int(0, 9)) {
+        switch (Int(0, 10)) {
+            case 10: {
+                // An expose: part of the clock, all of it, or nothing of it needs painting.
+                RECT part{Int(-60, 60), Int(-60, 60), Int(-60, 110), Int(-60, 110)};
+                InvalidateRect(g_hWnd, Chance(0.3) ? nullptr : &part, Chance(0.5));
+                break;
+            }
             case 0:
             case 1:
             case 2: {
