@@ -457,7 +457,8 @@ struct Life {
             case 0:
             case 1:
             case 2: {
-                POINT to{r.left + Int(-100, 150), r.top + Int(-100, 150)};
+                POINT to{static_cast<LONG>(Saturate(int64_t{r.left} + Int(-100, 150))),
+                         static_cast<LONG>(Saturate(int64_t{r.top} + Int(-100, 150)))};
                 if (Chance(0.1)) to = POINT{Int(INT_MIN / 2, INT_MAX / 2), Int(INT_MIN / 2, INT_MAX / 2)};
                 if (Chance(0.05)) to = POINT{Chance(0.5) ? INT_MIN : INT_MAX, Chance(0.5) ? INT_MIN : INT_MAX};
                 port::testing::MouseMoveTo(to.x, to.y);
@@ -590,8 +591,7 @@ struct Life {
             Fail("something was reported", at, port::testing::DebugLines().front());
         oracle.Stop();
         bool windowStays = IsWindow(g_hWnd) != FALSE;  // a bare WM_DESTROY leaves it
-        report.ending = windowStays ? Ending::DestroyMessage : chosen;
-        if (!report.planned) report.ending = windowStays ? Ending::DestroyMessage : Ending::None;
+        report.ending = windowStays ? Ending::DestroyMessage : report.planned ? chosen : Ending::None;
         size_t windows = port::testing::LiveWindows();
         if (windows != (windowStays ? 1u : 0u) || port::testing::LiveMenus() != 0 ||
             port::testing::LiveTimers() != 0 || !port::testing::NotifyIcons().empty() ||
