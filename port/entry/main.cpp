@@ -13,7 +13,7 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR comm
 
 int main() {
     if (const char* problem = port::display::SelectForProgram()) {
-        std::fprintf(stderr, "quorvane: cannot show the clock: %s\n", problem);
+        (void)std::fprintf(stderr, "quorvane: cannot show the clock: %s\n", problem);  // exits 1 either way
         return 1;
     }
     port::display::InstallSessionSignals();

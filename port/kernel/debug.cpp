@@ -22,7 +22,7 @@ void OutputDebugStringA(LPCSTR text) {
     if (lines.size() >= kKeptLines) lines.erase(lines.begin(), lines.begin() + kKeptLines / 2);
     lines.emplace_back(text);
     static const bool toStderr = std::getenv("PORT_DEBUG_STDERR") != nullptr;
-    if (toStderr) std::fputs(text, stderr);
+    if (toStderr) (void)std::fputs(text, stderr);  // a lost copy of a debug line is no matter
 }
 
 namespace port::testing {

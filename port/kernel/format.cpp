@@ -143,7 +143,8 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
     return out.Finish();
 }
 
-int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+// The system's own variadic signature, called by the program.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) {  // NOLINT(cert-dcl50-cpp)
     va_list args;
     va_start(args, format);
     int length = wvsprintfA(buffer, format, args);

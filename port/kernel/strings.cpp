@@ -6,7 +6,8 @@
 
 LPSTR lstrcpyA(LPSTR dest, LPCSTR src) {
     if (dest == nullptr || src == nullptr) return nullptr;
-    return std::strcpy(dest, src);
+    // Unbounded by contract, as the system's: callers size dest for src.
+    return std::strcpy(dest, src);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
 }
 
 LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int maxChars) {
@@ -19,7 +20,8 @@ LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int maxChars) {
 
 LPSTR lstrcatA(LPSTR dest, LPCSTR src) {
     if (dest == nullptr || src == nullptr) return nullptr;
-    return std::strcat(dest, src);
+    // Unbounded by contract, as the system's: callers size dest for both.
+    return std::strcat(dest, src);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
 }
 
 int lstrlenA(LPCSTR text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)); }

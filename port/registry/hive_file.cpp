@@ -131,11 +131,11 @@ LSTATUS ReadText(int dir, std::string& text, bool& missing) {
 
 // Renames the hive to a name no file has: it is never deleted or overwritten.
 LSTATUS MoveAside(int dir) {
-    char stamp[32];
+    char stamp[32] = "";
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    if (std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc) == 0) stamp[0] = '\0';
     for (int n = 0; n < 10000; ++n) {
         std::string name = std::string(kCorruptPrefix) + stamp + "-" + std::to_string(getpid()) +
                            "-" + std::to_string(n);

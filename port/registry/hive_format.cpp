@@ -37,7 +37,7 @@ int HexDigit(char c) {
 
 // The byte written as two hex digits at s[at], or -1.
 int HexPair(std::string_view s, size_t at) {
-    if (at > s.size() || s.size() - at < 2) return -1;
+    if (s.size() < 2 || at > s.size() - 2) return -1;
     int hi = HexDigit(s[at]), lo = HexDigit(s[at + 1]);
     return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }

@@ -45,7 +45,7 @@ uint32_t DibPixel(Bytes dib, const DibHeader& h, int x, int y, int rows) {
     const uint8_t* row = dib.data() + h.bitsOffset + h.stride * static_cast<size_t>(stored);
     auto fromPalette = [&](uint32_t index) -> uint32_t {
         if (index >= h.paletteEntries) return 0;
-        const uint8_t* entry = dib.data() + h.paletteOffset + index * 4;  // blue, green, red, 0
+        const uint8_t* entry = dib.data() + h.paletteOffset + static_cast<size_t>(index) * 4;  // blue, green, red, 0
         return (static_cast<uint32_t>(entry[2]) << 16) | (entry[1] << 8) | entry[0];
     };
     switch (h.bitCount) {
@@ -53,11 +53,11 @@ uint32_t DibPixel(Bytes dib, const DibHeader& h, int x, int y, int rows) {
         case 4: return fromPalette((row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF);
         case 8: return fromPalette(row[x]);
         case 24: {
-            const uint8_t* p = row + x * 3;
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 3;
             return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
         }
         default: {
-            const uint8_t* p = row + x * 4;
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
             return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
         }
     }

@@ -110,8 +110,7 @@ HWND CreateDialogWindow(const res::DialogTemplate& dialog, DialogState& state, H
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr) return nullptr;
     window->frame = frame;
-    window->rect = RECT{at.x, at.y, SaturatedSum(at.x, int64_t{width} + frame.left + frame.right),
-                        SaturatedSum(at.y, int64_t{height} + frame.top + frame.bottom)};
+    window->rect = PlacedRect(at.x, at.y, width + frame.left + frame.right, height + frame.top + frame.bottom);
     window->dialog = &state;
     state.hwnd = hwnd;
     // An owned window stays in front of its owner, in the owner's band.

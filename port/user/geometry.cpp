@@ -35,8 +35,9 @@ void Place(HWND hwnd, Window& window, int x, int y, int width, int height, bool 
         height = window.surface.height;
     }
     bool resized = width != window.surface.width || height != window.surface.height;
-    window.rect =
-        RECT{x, y, SaturatedSum(x, width + frameWidth), SaturatedSum(y, height + frameHeight)};
+    window.rect = PlacedRect(x, y, width + frameWidth, height + frameHeight);
+    x = window.rect.left;
+    y = window.rect.top;
     if (resized) {
         port::gdi::Surface surface(width, height, false);
         for (int row = 0; row < std::min(height, window.surface.height); ++row)
@@ -130,7 +131,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         int newX = (flags & SWP_NOMOVE) ? window->rect.left : x;
         int newY = (flags & SWP_NOMOVE) ? window->rect.top : y;
         Place(hwnd, *window, newX, newY, cx, cy, (flags & SWP_NOSIZE) != 0);
-        if ((window = FindWindowEntry(hwnd)) == nullptr) return TRUE;
+        if (FindWindowEntry(hwnd) == nullptr) return TRUE;  // destroyed by a handler
         if (!(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);

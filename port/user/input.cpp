@@ -29,7 +29,8 @@ bool Contains(const RECT& r, POINT p) {
 
 RECT ScreenRect(HWND hwnd, const Window& window) {
     POINT origin = ClientOrigin(hwnd);
-    return RECT{origin.x, origin.y, origin.x + window.surface.width, origin.y + window.surface.height};
+    return RECT{origin.x, origin.y, SaturatedSum(origin.x, window.surface.width),
+                SaturatedSum(origin.y, window.surface.height)};
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -82,8 +83,8 @@ POINT ClientOrigin(HWND hwnd) {
     POINT origin{window->rect.left + window->frame.left, window->rect.top + window->frame.top};
     if (window->parent != nullptr) {
         POINT parent = ClientOrigin(window->parent);
-        origin.x += parent.x;
-        origin.y += parent.y;
+        origin.x = SaturatedSum(origin.x, parent.x);
+        origin.y = SaturatedSum(origin.y, parent.y);
     }
     return origin;
 }
@@ -131,7 +132,9 @@ bool TranslateInput(const InputEvent& event, MSG& msg) {
                       : event.type == InputEvent::ButtonDown ? kDownMessages[event.button]
                                                              : kUpMessages[event.button];
             POINT origin = ClientOrigin(target);
-            POINT client{event.screen.x - origin.x, event.screen.y - origin.y};
+            // A window far off the screen is still a 32-bit distance away.
+            POINT client{SaturatedSum(event.screen.x, -int64_t{origin.x}),
+                         SaturatedSum(event.screen.y, -int64_t{origin.y})};
             lParam = PackPoint(client);
             wParam = KeyFlags();
             break;

@@ -21,8 +21,8 @@ constexpr uint32_t kSelectedText = 0xFFFFFF;
 constexpr int kRightMargin = 22;
 
 void Fill(gdi::Surface& s, RECT r, uint32_t colour) {
-    for (int y = std::max(0L, static_cast<long>(r.top)); y < std::min<long>(r.bottom, s.height); ++y)
-        for (int x = std::max(0L, static_cast<long>(r.left)); x < std::min<long>(r.right, s.width); ++x)
+    for (int y = std::max(0, static_cast<int>(r.top)); y < std::min<int>(r.bottom, s.height); ++y)
+        for (int x = std::max(0, static_cast<int>(r.left)); x < std::min<int>(r.right, s.width); ++x)
             s.Set(x, y, colour);
 }
 

@@ -133,7 +133,7 @@ bool Intercept(Popup& popup, const MSG& msg) {
         if (!IsMouseMessage(msg.message)) return true;  // key releases and characters
         POINT screen = msg.pt;
         POINT origin = ClientOrigin(popup.window);
-        POINT client{screen.x - origin.x, screen.y - origin.y};
+        POINT client{SaturatedSum(screen.x, -int64_t{origin.x}), SaturatedSum(screen.y, -int64_t{origin.y})};
         bool inside = client.x >= 0 && client.y >= 0 && client.x < popup.layout.width &&
                       client.y < popup.layout.height;
         switch (msg.message) {

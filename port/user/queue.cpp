@@ -141,9 +141,13 @@ void PostQuitMessage(int exitCode) {
 LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr) return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Anybody can post a WM_TIMER: its lParam is called only when it is the
+        // callback of a live timer; any other goes to the window like a plain tick.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-        return 0;
+        if (IsTimerCallback(msg->hwnd, msg->wParam, proc)) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+            return 0;
+        }
     }
     if (msg->hwnd == nullptr) return 0;
     Window* window = FindWindowEntry(msg->hwnd);

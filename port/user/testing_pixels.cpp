@@ -36,7 +36,7 @@ bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            uint8_t* out = &file[54 + static_cast<size_t>(height - 1 - y) * stride + x * 3];
+            uint8_t* out = &file[54 + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3];
             out[0] = p & 0xFF;
             out[1] = (p >> 8) & 0xFF;
             out[2] = (p >> 16) & 0xFF;

@@ -53,6 +53,12 @@ void KillWindowTimers(HWND hwnd) {
                  timers.end());
 }
 
+bool IsTimerCallback(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
+    return proc != nullptr && std::any_of(Timers().begin(), Timers().end(), [&](const Timer& t) {
+               return t.hwnd == hwnd && t.id == id && t.proc == proc;
+           });
+}
+
 size_t LiveTimers() { return Timers().size(); }
 
 }  // namespace port::user

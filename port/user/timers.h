@@ -14,6 +14,9 @@ bool TakeDueTimer(uint64_t now, MSG& msg);
 // The earliest expiry of any timer, if any.
 std::optional<uint64_t> NextTimerDue();
 void KillWindowTimers(HWND hwnd);
+// Whether `proc` is the callback of the window's live timer `id`: only such a
+// callback is ever called for a WM_TIMER, whatever a posted one carries.
+bool IsTimerCallback(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 size_t LiveTimers();
 
 }  // namespace port::user

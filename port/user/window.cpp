@@ -1,6 +1,7 @@
 // Window classes and windows: registration, creation and destruction.
 #include "user/window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <strings.h>
@@ -30,6 +31,12 @@ LONG SaturatedSum(int64_t a, int64_t b) {
     if (sum > INT32_MAX) return INT32_MAX;
     if (sum < INT32_MIN) return INT32_MIN;
     return static_cast<LONG>(sum);
+}
+
+RECT PlacedRect(int x, int y, int width, int height) {
+    int left = static_cast<int>(std::min<int64_t>(x, int64_t{INT32_MAX} - width));
+    int top = static_cast<int>(std::min<int64_t>(y, int64_t{INT32_MAX} - height));
+    return RECT{left, top, left + width, top + height};
 }
 
 WindowTable& Windows() {
@@ -79,7 +86,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     window->instance = instance;
     window->style = style & ~WS_VISIBLE;
     window->exStyle = exStyle;
-    window->rect = RECT{x, y, SaturatedSum(x, width), SaturatedSum(y, height)};
+    window->rect = PlacedRect(x, y, width, height);
     window->surface = port::gdi::Surface(width, height, false);
     window->parent = (style & WS_CHILD) ? parent : nullptr;
     window->owner = (style & WS_CHILD) ? nullptr : parent;

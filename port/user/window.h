@@ -50,6 +50,10 @@ constexpr int kMaxWindowSide = 16384;
 
 // Coordinates are 32-bit; sums that would leave that range stop at its ends.
 LONG SaturatedSum(int64_t a, int64_t b);
+// A top-level window's rectangle for a place and size: a window placed so far
+// right or down that its far edge would leave the 32-bit range is moved back
+// until it fits, so that it keeps its size (a drag reads the size back).
+RECT PlacedRect(int x, int y, int width, int height);
 WindowTable& Windows();
 Window* FindWindowEntry(HWND hwnd);
 

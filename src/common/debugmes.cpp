@@ -4,7 +4,8 @@
 #include <stdarg.h>
 #include <windows.h>
 
-void DebugMes(const char* format, ...)
+// printf-style on purpose: callers hand it wvsprintfA's own formats.
+void DebugMes(const char* format, ...)  // NOLINT(cert-dcl50-cpp)
 {
     // wvsprintfA never writes more than 1,024 bytes, so the message is formatted
     // there first and cut to what the 256-byte line leaves room for.

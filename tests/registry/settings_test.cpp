@@ -184,4 +184,69 @@ TEST_F(SettingsTest, FailuresToOpenAKeyGiveTheDefaultOrZero) {
     EXPECT_EQ(port::testing::OpenKeyHandles(), 1u);
 }
 
+// A hive cut short at any byte, as a full disk or a crash in an editor may
+// leave it: what still parses is read as it stands (a value cut off gives
+// its default), and what does not is moved aside whole and reads as empty;
+// either way the next write starts from it and loses nothing more.
+TEST_F(SettingsTest, AHiveCutShortIsReadAsFarAsItGoesOrKeptAsideWhole) {
+    OpenAppKey("Tessamor\\Quorvane");
+    ASSERT_EQ(SetSettingInt("Settings", "x", 300), 1);
+    ASSERT_EQ(SetSettingInt("Settings", "y", -200), 1);
+    ASSERT_EQ(SetSettingInt("Settings", "bDispOnTop", 0), 1);
+    HKEY other = CreateKey("Software\\Other");
+    const char kept[] = "me";
+    ASSERT_EQ(RegSetValueExA(other, "keep", 0, REG_SZ, reinterpret_cast<const BYTE*>(kept), 3),
+              ERROR_SUCCESS);
+    RegCloseKey(other);
+    RegCloseKey(g_hkeyApp);
+    g_hkeyApp = NULL;
+    const std::string whole = HiveText();
+    const std::pair<const char*, int> settings[] = {{"x", 1820}, {"y", 1030}, {"bDispOnTop", 1}};
+
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        const std::string cut = whole.substr(0, length);
+        size_t asideBefore = FolderEntries("hkcu.reg.corrupt-").size();
+        support::WriteFile(Hive(), cut);
+        std::optional<port::reg::Key> parsed = port::reg::ParseHive(cut);
+
+        OpenAppKey("Tessamor\\Quorvane");
+        ASSERT_NE(g_hkeyApp, nullptr) << length;
+        for (const auto& [name, fallback] : settings) {
+            // The store's own rule, applied to what the cut text says.
+            int expected = fallback;
+            const port::reg::Key* section = parsed ? FindPath(*parsed, kSettings) : nullptr;
+            const port::reg::Value* value = section ? FindValue(*section, name) : nullptr;
+            if (value != nullptr && value->data.size() <= 4) {
+                uint32_t bytes = static_cast<uint32_t>(fallback);
+                for (size_t i = 0; i < value->data.size(); ++i)
+                    bytes = (bytes & ~(0xFFu << (8 * i))) | static_cast<uint32_t>(value->data[i]) << (8 * i);
+                expected = static_cast<int>(bytes);
+            }
+            EXPECT_EQ(GetSettingInt("Settings", name, fallback), expected) << name << ", cut at " << length;
+        }
+        std::vector<std::string> aside = FolderEntries("hkcu.reg.corrupt-");
+        if (parsed) {
+            EXPECT_EQ(aside.size(), asideBefore) << "cut at " << length;
+        } else {
+            ASSERT_EQ(aside.size(), asideBefore + 1) << "cut at " << length;
+            bool found = false;
+            for (const std::string& name : aside) found |= support::ReadFile(Folder() + "/" + name) == cut;
+            EXPECT_TRUE(found) << "the text cut at " << length << " is kept byte for byte";
+        }
+
+        ASSERT_EQ(SetSettingInt("Settings", "x", 7), 1) << length;
+        port::reg::Key now = ParsedHive();
+        const port::reg::Key* wasOther = parsed ? FindPath(*parsed, {"Software", "Other"}) : nullptr;
+        const port::reg::Value* wasKept = wasOther ? FindValue(*wasOther, "keep") : nullptr;
+        if (wasKept != nullptr) {
+            const port::reg::Key* nowOther = FindPath(now, {"Software", "Other"});
+            ASSERT_NE(nowOther, nullptr) << length;
+            ASSERT_NE(FindValue(*nowOther, "keep"), nullptr) << length;
+            EXPECT_EQ(FindValue(*nowOther, "keep")->data, wasKept->data) << length;
+        }
+        RegCloseKey(g_hkeyApp);
+        g_hkeyApp = NULL;
+    }
+}
+
 }  // namespace

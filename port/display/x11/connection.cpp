@@ -45,7 +45,7 @@ void KeepRunning(Display*, void*) {
 
 void InternAtoms() {
     char tray[32];
-    std::snprintf(tray, sizeof tray, "_NET_SYSTEM_TRAY_S%d", g_x.screen);
+    (void)std::snprintf(tray, sizeof tray, "_NET_SYSTEM_TRAY_S%d", g_x.screen);  // always fits
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_MOTIF_WM_HINTS", "UTF8_STRING",
                            "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
                            "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL",
@@ -126,7 +126,7 @@ const char* ConnectX11() {
         return g_x.problem.c_str();
     }
     // A write to a server that has gone must come back as an error, not end us.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(IgnoreError);
     XSetIOErrorHandler(ConnectionLost);
     XSetIOErrorExitHandler(g_x.display, KeepRunning, nullptr);

@@ -78,7 +78,10 @@ void SetManagerHints(Surface& surface, const user::Window& window) {
     std::string className = window.windowClass != nullptr ? window.windowClass->name : "";
     XClassHint classHint{const_cast<char*>("quorvane"), className.data()};
     XSetClassHint(dpy, surface.xid, &classHint);
-    long type = surface.menu ? atoms.typePopupMenu : window.owner != nullptr ? atoms.typeDialog : atoms.typeNormal;
+    // 32-bit properties travel as longs; an atom always fits.
+    long type = static_cast<long>(surface.menu               ? atoms.typePopupMenu
+                                  : window.owner != nullptr ? atoms.typeDialog
+                                                            : atoms.typeNormal);
     SetProperty32(surface.xid, atoms.netWmWindowType, XA_ATOM, &type, 1);
     long pid = static_cast<long>(getpid());
     SetProperty32(surface.xid, atoms.netWmPid, XA_CARDINAL, &pid, 1);

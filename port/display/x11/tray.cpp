@@ -160,7 +160,8 @@ void Draw(const Icon& icon) {
     for (int row = 0; row < image.height; ++row)
         for (int col = 0; col < image.width; ++col)
             if (!clear(static_cast<size_t>(row) * image.width + col))
-                bits[static_cast<size_t>(row) * stride + col / 8] |= static_cast<char>(1 << (col % 8));
+                // Xlib takes the bitmap as chars; a byte with its top bit set is just such a byte.
+                bits[static_cast<size_t>(row) * stride + col / 8] |= static_cast<char>(1 << (col % 8));  // NOLINT(bugprone-narrowing-conversions)
     Pixmap mask = XCreateBitmapFromData(dpy, icon.xid, bits.data(), static_cast<unsigned>(image.width),
                                         static_cast<unsigned>(image.height));
     XSetClipMask(dpy, icon.gc, mask);

@@ -6,7 +6,8 @@
 
 #include "base.h"
 
-typedef struct _SYSTEMTIME {
+// The platform's own tag name, reserved or not.
+typedef struct _SYSTEMTIME {  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
     WORD wYear;
     WORD wMonth;
     WORD wDayOfWeek;
@@ -17,7 +18,8 @@ typedef struct _SYSTEMTIME {
     WORD wMilliseconds;
 } SYSTEMTIME, *LPSYSTEMTIME;
 
-typedef struct _SECURITY_ATTRIBUTES {
+// The platform's own tag name, reserved or not.
+typedef struct _SECURITY_ATTRIBUTES {  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
     DWORD nLength;
     LPVOID lpSecurityDescriptor;
     BOOL bInheritHandle;

@@ -4,7 +4,8 @@
 
 #include "base.h"
 
-typedef struct _NOTIFYICONDATAA {
+// The platform's own tag name, reserved or not.
+typedef struct _NOTIFYICONDATAA {  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
     DWORD cbSize;
     HWND hWnd;
     UINT uID;
