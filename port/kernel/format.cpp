@@ -29,7 +29,7 @@ private:
     int length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -37,18 +37,18 @@ struct Spec {
     int precision = -1;
 };
 
-void PutPadded(Output& out, const Spec& spec, const char* body, int length, const char* prefix) {
+void PutPadded(Output& out, const Conversion& conv, const char* body, int length, const char* prefix) {
     int prefixLength = static_cast<int>(std::strlen(prefix));
-    int padding = spec.width - length - prefixLength;
+    int padding = conv.width - length - prefixLength;
     if (padding < 0) padding = 0;
-    if (!spec.left && !spec.zero) out.Repeat(' ', padding);
+    if (!conv.left && !conv.zero) out.Repeat(' ', padding);
     for (const char* p = prefix; *p; ++p) out.Put(*p);
-    if (!spec.left && spec.zero) out.Repeat('0', padding);
+    if (!conv.left && conv.zero) out.Repeat('0', padding);
     for (int i = 0; i < length; ++i) out.Put(body[i]);
-    if (spec.left) out.Repeat(' ', padding);
+    if (conv.left) out.Repeat(' ', padding);
 }
 
-void PutNumber(Output& out, Spec spec, unsigned long long magnitude, bool negative, int base,
+void PutNumber(Output& out, Conversion conv, unsigned long long magnitude, bool negative, int base,
                bool upper) {
     char digits[32];
     int length = 0;
@@ -57,15 +57,15 @@ void PutNumber(Output& out, Spec spec, unsigned long long magnitude, bool negati
         digits[length++] = set[magnitude % base];
         magnitude /= base;
     } while (magnitude != 0);
-    int minimum = spec.precision < 0 ? 1 : spec.precision;
+    int minimum = conv.precision < 0 ? 1 : conv.precision;
     if (minimum > 24) minimum = 24;
     while (length < minimum) digits[length++] = '0';
     char body[32];
     for (int i = 0; i < length; ++i) body[i] = digits[length - 1 - i];
     const char* prefix = negative ? "-" : "";
-    if (base == 16 && spec.alternate) prefix = upper ? "0X" : "0x";
-    if (spec.precision >= 0) spec.zero = false;
-    PutPadded(out, spec, body, length, prefix);
+    if (base == 16 && conv.alternate) prefix = upper ? "0X" : "0x";
+    if (conv.precision >= 0) conv.zero = false;
+    PutPadded(out, conv, body, length, prefix);
 }
 
 }  // namespace
@@ -80,20 +80,20 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '0') spec.zero = true;
-            else if (*p == '#') spec.alternate = true;
+            if (*p == '-') conv.left = true;
+            else if (*p == '0') conv.zero = true;
+            else if (*p == '#') conv.alternate = true;
             else break;
         }
-        while (*p >= '0' && *p <= '9' && spec.width < 1000) spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9' && conv.width < 1000) conv.width = conv.width * 10 + (*p++ - '0');
         while (*p >= '0' && *p <= '9') ++p;
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
-            while (*p >= '0' && *p <= '9' && spec.precision < 1000)
-                spec.precision = spec.precision * 10 + (*p++ - '0');
+            conv.precision = 0;
+            while (*p >= '0' && *p <= '9' && conv.precision < 1000)
+                conv.precision = conv.precision * 10 + (*p++ - '0');
             while (*p >= '0' && *p <= '9') ++p;
         }
         bool shortSize = false;
@@ -104,17 +104,17 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
                 return out.Finish();
             case 'c': {
                 char c = static_cast<char>(va_arg(args, int));
-                PutPadded(out, spec, &c, 1, "");
+                PutPadded(out, conv, &c, 1, "");
                 break;
             }
             case 's': {
                 const char* s = va_arg(args, const char*);
                 if (s == nullptr) s = "(null)";
                 int length = 0;
-                while (s[length] != '\0' && (spec.precision < 0 || length < spec.precision) &&
+                while (s[length] != '\0' && (conv.precision < 0 || length < conv.precision) &&
                        length < kMaxOutput)
                     ++length;
-                PutPadded(out, spec, s, length, "");
+                PutPadded(out, conv, s, length, "");
                 break;
             }
             case 'd':
@@ -124,7 +124,7 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
                 bool negative = value < 0;
                 unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                                         : static_cast<unsigned long long>(value);
-                PutNumber(out, spec, magnitude, negative, 10, false);
+                PutNumber(out, conv, magnitude, negative, 10, false);
                 break;
             }
             case 'u':
@@ -132,7 +132,7 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
             case 'X': {
                 unsigned long long value = va_arg(args, unsigned int);
                 if (shortSize) value = static_cast<unsigned short>(value);
-                PutNumber(out, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+                PutNumber(out, conv, value, false, *p == 'u' ? 10 : 16, *p == 'X');
                 break;
             }
             default:
