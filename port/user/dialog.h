@@ -5,6 +5,7 @@
 // Window::dialog, and are all destroyed before the call returns.
 #pragma once
 
+#include "user/classic_look.h"
 #include <string_view>
 #include <vector>
 
@@ -79,27 +80,6 @@ void PaintFrame(gdi::Surface& picture, const RECT& frame, const FrameLook& look)
 // The close box in window coordinates (0, 0 the window's top-left).
 RECT CloseBoxRect(int width, const RECT& frame);
 
-// Classic 3-D colours, as surface pixels.
-namespace colours {
-inline constexpr uint32_t kFace = 0xD4D0C8;
-inline constexpr uint32_t kHighlight = 0xFFFFFF;
-inline constexpr uint32_t kLight = 0xD4D0C8;
-inline constexpr uint32_t kShadow = 0x808080;
-inline constexpr uint32_t kDarkShadow = 0x404040;
-inline constexpr uint32_t kText = 0x000000;
-inline constexpr uint32_t kFrameLine = 0x000000;
-}  // namespace colours
-
-// Drawing helpers shared by the client and frame painters (dialog_draw.cpp).
-void FillBox(gdi::Surface& surface, const RECT& box, uint32_t colour);
-// A one-pixel ring: top and left in one colour, bottom and right in another.
-void Ring(gdi::Surface& surface, const RECT& box, uint32_t topLeft, uint32_t bottomRight);
-// A raised edge of two rings; returns the box inside it.
-RECT RaisedEdge(gdi::Surface& surface, const RECT& box, uint32_t outerTopLeft,
-                uint32_t innerTopLeft);
-// The dotted focus rectangle: every other pixel of the ring.
-void FocusRing(gdi::Surface& surface, const RECT& box);
-RECT Inflated(const RECT& box, int by);
 // Text in a box: vertically centred, aligned left, centred or right; drawn
 // greyed (embossed) when `enabled` is false. `label` texts show "&X" as an
 // underlined X.

@@ -4,39 +4,17 @@
 #include <algorithm>
 
 #include "display/display.h"
-#include "user/menu_popup.h"
 #include "gdi/objects.h"
+#include "user/classic_look.h"
+#include "user/menu_popup.h"
 #include "user/window.h"
 
 namespace port::user {
 namespace {
 
-constexpr uint32_t kFace = 0xD4D0C8;
-constexpr uint32_t kLight = 0xFFFFFF;
-constexpr uint32_t kShadow = 0x808080;
-constexpr uint32_t kDark = 0x404040;
-constexpr uint32_t kText = 0x000000;
 constexpr uint32_t kSelection = 0x0A246A;
 constexpr uint32_t kSelectedText = 0xFFFFFF;
 constexpr int kRightMargin = 22;
-
-void Fill(gdi::Surface& s, RECT r, uint32_t colour) {
-    for (int y = std::max(0, static_cast<int>(r.top)); y < std::min<int>(r.bottom, s.height); ++y)
-        for (int x = std::max(0, static_cast<int>(r.left)); x < std::min<int>(r.right, s.width); ++x)
-            s.Set(x, y, colour);
-}
-
-void RaisedFrame(gdi::Surface& s) {
-    int w = s.width, h = s.height;
-    Fill(s, RECT{0, 0, w, 1}, kFace);
-    Fill(s, RECT{0, 0, 1, h}, kFace);
-    Fill(s, RECT{1, 1, w - 1, 2}, kLight);
-    Fill(s, RECT{1, 1, 2, h - 1}, kLight);
-    Fill(s, RECT{0, h - 1, w, h}, kDark);
-    Fill(s, RECT{w - 1, 0, w, h}, kDark);
-    Fill(s, RECT{1, h - 2, w - 1, h - 1}, kShadow);
-    Fill(s, RECT{w - 2, 1, w - 1, h - 1}, kShadow);
-}
 
 // A 7 x 7 check mark with its top-left at (x, y).
 void CheckMark(gdi::Surface& s, int x, int y, uint32_t colour) {
@@ -75,8 +53,9 @@ void PaintPopup(const Popup& popup) {
     gdi::Surface* surface = WindowSurface(popup.window);
     Menu* menu = Menus().Find(popup.menu);
     if (surface == nullptr || menu == nullptr) return;
-    Fill(*surface, RECT{0, 0, surface->width, surface->height}, kFace);
-    RaisedFrame(*surface);
+    FillBox(*surface, RECT{0, 0, surface->width, surface->height}, colours::kFace);
+    RaisedEdge(*surface, RECT{0, 0, surface->width, surface->height}, colours::kLight,
+               colours::kHighlight);
     const text::Font& font = MenuFont();
     const RECT clip{0, 0, surface->width, surface->height};
     for (size_t i = 0; i < menu->items.size() && i < popup.layout.items.size(); ++i) {
@@ -84,18 +63,20 @@ void PaintPopup(const Popup& popup) {
         const RECT& r = popup.layout.items[i];
         if (item.IsSeparator()) {
             int mid = (r.top + r.bottom) / 2;
-            Fill(*surface, RECT{r.left + 1, mid - 1, r.right - 1, mid}, kShadow);
-            Fill(*surface, RECT{r.left + 1, mid, r.right - 1, mid + 1}, kLight);
+            FillBox(*surface, RECT{r.left + 1, mid - 1, r.right - 1, mid}, colours::kShadow);
+            FillBox(*surface, RECT{r.left + 1, mid, r.right - 1, mid + 1}, colours::kHighlight);
             continue;
         }
         bool selected = static_cast<int>(i) == popup.highlighted;
-        uint32_t ink = selected ? kSelectedText : kText;
-        if (selected) Fill(*surface, r, kSelection);
+        uint32_t ink = selected ? kSelectedText : colours::kText;
+        if (selected) FillBox(*surface, r, kSelection);
         int textTop = r.top + (r.bottom - r.top - (font.Ok() ? font.GetMetrics().height : 12)) / 2;
         if (!item.IsEnabled()) {
             // Greyed items are embossed: a light copy under a shadow copy.
-            if (!selected) font.DrawLabel(*surface, r.left + popup.layout.checkColumn + 1, textTop + 1, item.text, kLight, clip);
-            ink = kShadow;
+            if (!selected)
+                font.DrawLabel(*surface, r.left + popup.layout.checkColumn + 1, textTop + 1, item.text,
+                               colours::kHighlight, clip);
+            ink = colours::kShadow;
         }
         if (item.flags & MF_CHECKED) CheckMark(*surface, r.left + 6, (r.top + r.bottom) / 2 - 3, ink);
         font.DrawLabel(*surface, r.left + popup.layout.checkColumn, textTop, item.text, ink, clip);
