@@ -75,12 +75,30 @@ Visual* ManagerArgbVisual() {
     return visual;
 }
 
+// What belongs to a lost connection cannot be freed: Xlib frees nothing
+// without it. It is kept in reach here until the process ends.
+// (Never destroyed: the leak checker looks after static destructors have run.)
+std::vector<GC>& LostGcs() {
+    static auto* lost = new std::vector<GC>;
+    return *lost;
+}
+
 void FreeWindow(Icon& icon) {
-    Display* dpy = Dpy();
-    if (dpy == nullptr || icon.xid == 0) return;
-    XDestroyWindow(dpy, icon.xid);
-    if (icon.gc != nullptr) XFreeGC(dpy, icon.gc);
-    if (icon.colormap != 0) XFreeColormap(dpy, icon.colormap);
+    // The connection may be found lost at any of these requests, so each one
+    // asks again.
+    if (Display* dpy = Dpy(); dpy != nullptr && icon.xid != 0) XDestroyWindow(dpy, icon.xid);
+    if (icon.colormap != 0) {
+        if (Display* dpy = Dpy()) XFreeColormap(dpy, icon.colormap);
+    }
+    if (icon.gc != nullptr) {
+        // A round trip first: it finds out whether the server is still there.
+        if (Display* dpy = Dpy()) XSync(dpy, False);
+        if (Display* dpy = Dpy()) {
+            XFreeGC(dpy, icon.gc);
+        } else {
+            LostGcs().push_back(icon.gc);
+        }
+    }
     icon.xid = 0, icon.gc = nullptr, icon.colormap = 0, icon.argb = nullptr;
 }
 
