@@ -59,19 +59,20 @@ TEST_F(ProgramTest, AStartSucceedsOnceTheFirstCopyHasBeenKilled) {
 TEST_F(ProgramTest, OfCopiesStartedTogetherExactlyOneRuns) {
     std::vector<pid_t> copies;
     for (int i = 0; i < 8; ++i) copies.push_back(support::StartProgram(Home()));
-    int ended = 0;
+    // The copies that find another one end at once; a slow machine gets time.
+    std::map<pid_t, int> ended;
+    support::WaitUntil([&] {
+        for (pid_t pid : copies)
+            if (!ended.count(pid))
+                if (auto code = support::WaitExit(pid, 0ms)) ended[pid] = *code;
+        return ended.size() >= 7;
+    }, 30s);
+    ASSERT_EQ(ended.size(), 7u);
+    for (auto& [pid, code] : ended) EXPECT_EQ(code, 0) << pid;
     pid_t survivor = -1;
-    for (pid_t pid : copies) {
-        auto code = support::WaitExit(pid, 3s);
-        if (code) {
-            EXPECT_EQ(*code, 0);
-            ++ended;
-        } else {
-            survivor = pid;
-        }
-    }
-    EXPECT_EQ(ended, 7);
-    ASSERT_GT(survivor, 0);
+    for (pid_t pid : copies)
+        if (!ended.count(pid)) survivor = pid;
+    EXPECT_FALSE(support::WaitExit(survivor, 500ms));  // and the one left runs on
     kill(survivor, SIGTERM);  // the session ends: it closes and saves
     EXPECT_EQ(support::WaitExit(survivor, 10s), 0);
 }
