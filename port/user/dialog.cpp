@@ -76,13 +76,7 @@ POINT Placement(const res::DialogTemplate& dialog, const RECT& client, const REC
         POINT origin = ClientOrigin(owner);
         at = POINT{SaturatedSum(at.x, origin.x), SaturatedSum(at.y, origin.y)};
     }
-    RECT d = display::Current().DesktopRect();
-    int64_t x = at.x, y = at.y;
-    if (x + size.cx > d.right) x = static_cast<int64_t>(d.right) - size.cx;
-    if (y + size.cy > d.bottom) y = static_cast<int64_t>(d.bottom) - size.cy;
-    x = std::max<int64_t>(x, d.left);
-    y = std::max<int64_t>(y, d.top);
-    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+    return KeepOnDesktop(at.x, at.y, size.cx, size.cy);
 }
 
 // The class a template item names: the predefined ones by atom, any other

@@ -68,8 +68,7 @@ bool FrameMouse(DialogState& state, const MSG& msg) {
     if (inClient && !state.closeTracking) return false;
     POINT at{client.x + window->frame.left, client.y + window->frame.top};  // window coordinates
     RECT box = CloseBoxRect(window->rect.right - window->rect.left, window->frame);
-    bool onClose = (window->style & WS_SYSMENU) && at.x >= box.left && at.x < box.right &&
-                   at.y >= box.top && at.y < box.bottom;
+    bool onClose = (window->style & WS_SYSMENU) && Contains(box, at);
     switch (msg.message) {
         case WM_LBUTTONDOWN:
             if (onClose) {

@@ -2,6 +2,7 @@
 // window messages with client coordinates.
 #include "user/input.h"
 
+#include <algorithm>
 #include <set>
 
 #include "display/display.h"
@@ -22,10 +23,6 @@ struct InputState {
 const UINT kDownMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
 const UINT kUpMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
 const WPARAM kButtonFlags[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-
-bool Contains(const RECT& r, POINT p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 RECT ScreenRect(HWND hwnd, const Window& window) {
     POINT origin = ClientOrigin(hwnd);
@@ -72,6 +69,20 @@ void Activate(HWND hwnd) {
 }
 
 }  // namespace
+
+bool Contains(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+POINT KeepOnDesktop(int x, int y, int width, int height) {
+    RECT desk = display::Current().DesktopRect();
+    int64_t left = x, top = y;
+    if (left + width > desk.right) left = static_cast<int64_t>(desk.right) - width;
+    if (top + height > desk.bottom) top = static_cast<int64_t>(desk.bottom) - height;
+    left = std::max<int64_t>(left, desk.left);
+    top = std::max<int64_t>(top, desk.top);
+    return POINT{static_cast<LONG>(left), static_cast<LONG>(top)};
+}
 
 POINT CursorPosition() { return g_input.cursor; }
 void SetCursorPosition(POINT screen) { g_input.cursor = screen; }

@@ -30,6 +30,12 @@ bool IsKeyDown(UINT vk);
 HWND WindowAt(POINT screen);
 POINT ClientOrigin(HWND hwnd);  // the client area's top-left in screen coordinates
 
+// Whether `p` lies in `r`, right and bottom edges excluded.
+bool Contains(const RECT& r, POINT p);
+// The top-left for a width x height window at (x, y), moved left or up by as
+// much as it would stick out of the desktop, its top-left kept on it first.
+POINT KeepOnDesktop(int x, int y, int width, int height);
+
 // Capture, focus and activation forget a window that is being destroyed.
 void ForgetInputWindow(HWND hwnd);
 

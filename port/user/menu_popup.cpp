@@ -43,23 +43,11 @@ bool RegisterPopupClass() {
     return registered;
 }
 
-// Keeps the popup on the screen: it opens below and right of the point, and
-// moves left or up by as much as it would stick out.
-POINT PlaceOnScreen(int x, int y, int width, int height) {
-    RECT desk = display::Current().DesktopRect();
-    int64_t left = x, top = y;
-    if (left + width > desk.right) left = static_cast<int64_t>(desk.right) - width;
-    if (top + height > desk.bottom) top = static_cast<int64_t>(desk.bottom) - height;
-    left = std::max<int64_t>(left, desk.left);
-    top = std::max<int64_t>(top, desk.top);
-    return POINT{static_cast<LONG>(left), static_cast<LONG>(top)};
-}
-
 int ItemAt(const Popup& popup, POINT client) {
     Menu* menu = Menus().Find(popup.menu);
     for (size_t i = 0; menu != nullptr && i < popup.layout.items.size(); ++i) {
         const RECT& r = popup.layout.items[i];
-        if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
+        if (Contains(r, client))
             return menu->items[i].IsSeparator() ? -1 : static_cast<int>(i);
     }
     return -1;
@@ -179,7 +167,8 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     popup.owner = owner;
     popup.flags = flags;
     popup.layout = LayOutPopup(*menu);
-    POINT at = PlaceOnScreen(x, y, popup.layout.width, popup.layout.height);
+    // The popup opens below and right of the point, kept on the screen.
+    POINT at = KeepOnDesktop(x, y, popup.layout.width, popup.layout.height);
     popup.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, nullptr, WS_POPUP, at.x,
                                    at.y, popup.layout.width, popup.layout.height, owner, nullptr, nullptr,
                                    nullptr);
