@@ -346,3 +346,18 @@ group_face() {
   done
   expect "faces identical to the host's" "$matched of $n" "$n of $n"
 }
+
+# A short soak: the clock kept busy from outside for 45 seconds (posted timer
+# messages far faster than its own, exposes, drags, popup menus) while its
+# GDI and USER object counts and its memory must stay flat once settled.
+# tests/wine/soak/run.sh runs the same for ten minutes.
+group_soak() {
+  # Into a file, not through a pipe: the prefix's services, started by this
+  # first program, would hold a pipe open after the driver ends.
+  local code=0
+  timeout 150 wine "$SOAK_DRIVER" "Z:${QUORVANE_EXE//\//\\}" 45 15 >"$run_dir/soak.out" 2>&1 || code=$?
+  tr -d '\r' <"$run_dir/soak.out" >"$run_dir/soak.log"
+  sed 's/^/     /' "$run_dir/soak.log"
+  expect "soak driver exit code" "$code" 0
+  expect "soak verdict" "$(tail -n 1 "$run_dir/soak.log")" "wine-soak: flat"
+}

@@ -3,10 +3,10 @@
 # outside by our driver (driver/) and by `wine reg`.
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
-#   run.sh GROUP     run one group of checks: window placement close drag menu dialog face
+#   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
 #
-# From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE
-# and WINE_DRIVER, both from the win32 build; HOST_FACE, the host's picture
+# From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
+# WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
 # of a time; WINE_WORK, a folder for the prefix and the logs. When something
 # needed is missing the script says so and exits 77 (skipped), or fails
 # when QUORVANE_WINE_REQUIRED=1.
@@ -61,9 +61,9 @@ for tool in wine wineserver wineboot Xvfb; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup-wine.sh installs it)"
 done
 if [ "$group" != prefix ]; then
-  for exe in "${QUORVANE_EXE:-}" "${WINE_DRIVER:-}"; do
+  for exe in "${QUORVANE_EXE:-}" "${WINE_DRIVER:-}" "${SOAK_DRIVER:-}"; do
     [ -n "$exe" ] && [ -f "$exe" ] ||
-      skip "${exe:-QUORVANE_EXE or WINE_DRIVER} is missing: build the win32 preset first (cmake --preset win32 && cmake --build --preset win32)"
+      skip "${exe:-QUORVANE_EXE, WINE_DRIVER or SOAK_DRIVER} is missing: build the win32 preset first (cmake --preset win32 && cmake --build --preset win32)"
   done
   [ -f "$template/.ready" ] || skip "no Wine prefix at $template: run the wine_prefix test first"
 fi
@@ -244,7 +244,7 @@ end_group() {
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | face)
+  window | placement | close | drag | menu | dialog | face | soak)
     begin_group
     "group_$group"
     end_group
