@@ -81,6 +81,11 @@ bool FewestOfThree(const Probe& probe, UINT_PTR kind, DWORD& fewest) {
     return true;
 }
 
+HWND MakeHiddenWindow() {
+    return CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL,
+                           NULL);
+}
+
 // Makes one object of every kind the clock holds, and frees them again: three
 // pens, two memory DCs and a bitmap (GDI), a window, a menu and an icon
 // (USER). A monochrome icon keeps its image as one bitmap of its own, which
@@ -103,8 +108,7 @@ struct TrialObjects {
         memory[1] = CreateCompatibleDC(screen);
         bitmap = CreateCompatibleBitmap(screen, 50, 50);
         ReleaseDC(NULL, screen);
-        window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                 NULL, NULL);
+        window = MakeHiddenWindow();
         menu = CreatePopupMenu();
         BYTE andMask[32] = {}, xorMask[32] = {};
         icon = CreateIcon(NULL, 16, 16, 1, 1, andMask, xorMask);
@@ -127,8 +131,7 @@ struct TrialObjects {
 // beside it, so one stays open for the whole check.
 bool ProbeIsTrustworthy(CountGuiObjectsProc count) {
     LPVOID gdi = reinterpret_cast<LPVOID>(kCountGdi), user = reinterpret_cast<LPVOID>(kCountUser);
-    HWND anchor = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL,
-                                  NULL, NULL, NULL);
+    HWND anchor = MakeHiddenWindow();
     TrialObjects trial{};
     trial.Make();
     trial.Free();
