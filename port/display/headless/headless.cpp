@@ -1,12 +1,13 @@
 // The headless display: the screen lives in memory. Window pixels are read
 // straight from the windows' surfaces; tests set the desktop size and inject
-// input through port/testing.h. Waiting watches only the session-end signals;
-// on a virtual clock it moves time on instead of sleeping.
+// input through port/testing.h. Waiting watches the session-end signals and
+// the wake sources; on a virtual clock it moves time on instead of sleeping.
 #include <functional>
 #include <poll.h>
 
 #include "display/display.h"
 #include "display/session_signals.h"
+#include "display/wake_sources.h"
 #include "kernel/clock.h"
 #include "port/testing.h"
 #include "user/queue.h"
@@ -28,7 +29,7 @@ void Wait(int timeoutMs) {
         clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
     } else {
         pollfd fd{SessionSignalFd(), POLLIN, 0};
-        ::poll(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
+        PollWithWakeSources(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
     }
     if (TakeSessionSignal()) user::QueueSessionEnd();
 }

@@ -1,6 +1,7 @@
 // The connection to the X server: opening it, the atoms, the errors that
 // must not end the program, and the wait between messages, which sleeps in
-// poll on the connection and the session-end signals until the next timer.
+// poll on the connection, the session-end signals and the wake sources until
+// the next timer.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "display/display.h"
 #include "display/session_signals.h"
+#include "display/wake_sources.h"
 #include "display/x11/x11.h"
 #include "user/queue.h"
 
@@ -165,7 +167,7 @@ void Wait(int timeoutMs) {
         xIndex = count;
         fds[count++] = pollfd{ConnectionNumber(g_x.display), POLLIN, 0};
     }
-    ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    PollWithWakeSources(fds, static_cast<size_t>(count), timeoutMs);
     if (TakeSessionSignal()) user::QueueSessionEnd();
     if (xIndex >= 0 && fds[xIndex].revents != 0) DrainEvents();
 }
