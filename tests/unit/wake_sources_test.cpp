@@ -8,7 +8,9 @@
 namespace {
 
 int g_calls = 0;
-void CountCall() { ++g_calls; }
+void CountCall() {
+    ++g_calls;
+}
 
 struct Pipe {
     int fds[2]{-1, -1};
