@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package, from the host build tree BUILD_DIR:
+# The Debian package, from the host build tree BUILD_DIR of SOURCE_DIR:
 #
 #   1. made with `cpack -G DEB`, and its file list, control fields and
 #      dependencies checked;
@@ -18,7 +18,7 @@
 # fails then when QUORVANE_PACKAGE_REQUIRED=1.
 set -euo pipefail
 
-: "${BUILD_DIR:?}" "${PACKAGE_WORK:?}" "${QUORVANE_VERSION:?}"
+: "${SOURCE_DIR:?}" "${BUILD_DIR:?}" "${PACKAGE_WORK:?}" "${QUORVANE_VERSION:?}"
 arch=$(dpkg --print-architecture)
 deb_name=quorvane_${QUORVANE_VERSION}_${arch}.deb
 
@@ -43,7 +43,8 @@ skip() {
   exit 77
 }
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool xwininfo import; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man file \
+  Xvfb xdotool xwininfo import convert compare identify; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -133,6 +134,15 @@ for size in 16 32 48; do
 done
 expect "16px icon: clear top-left corner" \
   "$(convert "$run/x/usr/share/icons/hicolor/16x16/apps/quorvane.png" -format '%[fx:p{0,0}.a]' info:)" 0
+# Pixel for pixel the images of res/tray.ico, read by ImageMagick: the 16 x 16
+# one, the 256-colour 32 x 32 one, and that one sampled up to 48, as the
+# platform picks and stretches them.
+for icon in "16 [2]" "32 [1]" "48 [1] -sample 48x48"; do
+  read -r size index resize <<<"$icon"
+  convert "$SOURCE_DIR/res/tray.ico$index" $resize "$run/ico$size.png"
+  expect "${size}px icon: pixels unlike the tray icon's" \
+    "$(compare -metric AE "$run/ico$size.png" "$run/x/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png" null: 2>&1)" 0
+done
 
 # --- 3. Installed, and the same layout from cmake --install --------------------
 
