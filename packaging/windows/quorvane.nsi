@@ -106,17 +106,21 @@ FunctionEnd
 
 ; For a machine-wide install: on when this process may write there, or else
 ; a copy of `$0` with the same arguments is started elevated and waited for.
-; Returns 1 on the stack when that copy did the work.
+; Returns 1 on the stack when that copy did the work. The copy is marked
+; /ELEVATED (first, as /D= must stay last) and never starts another.
 Function ${un}NeedAdmin
   UserInfo::GetAccountType
   Pop $1
+  ${GetParameters} $2
+  ClearErrors
+  ${GetOptions} $2 "/ELEVATED" $3
   ${If} $1 == "Admin"
+  ${OrIfNot} ${Errors}
     Push 0
     Return
   ${EndIf}
-  ${GetParameters} $1
   ClearErrors
-  ExecShellWait "runas" "$0" "$1"
+  ExecShellWait "runas" "$0" "/ELEVATED $2"
   ${If} ${Errors}
     MessageBox MB_ICONSTOP "$(ElevationFailed)" /SD IDOK
   ${EndIf}
