@@ -21,7 +21,8 @@ namespace {
 constexpr int kSizes[] = {16, 32, 48};
 
 bool WriteIcon(const std::filesystem::path& folder, int size) {
-    auto image = port::res::LoadIconImage(port::testing::Instance(), MAKEINTRESOURCEA(IDI_TRAY), size, size);
+    auto image =
+        port::res::LoadIconImage(port::testing::Instance(), MAKEINTRESOURCEA(IDI_TRAY), size, size);
     if (!image) {
         std::fprintf(stderr, "make_package_icons: no %dx%d image of the tray icon\n", size, size);
         return false;
@@ -29,14 +30,14 @@ bool WriteIcon(const std::filesystem::path& folder, int size) {
     std::vector<uint8_t> rgba;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            uint32_t p = image->colour.At(x, y);
             // A masked pixel shows what is behind it; icons here have no
             // inverting pixels, so it is simply clear.
-            bool clear = image->Transparent(x, y);
-            rgba.insert(rgba.end(), {static_cast<uint8_t>(clear ? 0 : p >> 16), static_cast<uint8_t>(clear ? 0 : p >> 8),
-                                     static_cast<uint8_t>(clear ? 0 : p), static_cast<uint8_t>(clear ? 0 : 255)});
+            uint32_t p = image->Transparent(x, y) ? 0 : 0xFF000000u | image->colour.At(x, y);
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                     static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
         }
-    std::filesystem::path dir = folder / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    std::filesystem::path dir =
+        folder / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     std::string path = (dir / "quorvane.png").string();

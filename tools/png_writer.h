@@ -30,7 +30,8 @@ inline void PutU32Big(std::vector<uint8_t>& out, uint32_t v) {
                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
 }
 
-inline void PutChunk(std::vector<uint8_t>& out, const char* kind, const std::vector<uint8_t>& body) {
+inline void PutChunk(std::vector<uint8_t>& out, const char* kind,
+                     const std::vector<uint8_t>& body) {
     PutU32Big(out, static_cast<uint32_t>(body.size()));
     std::vector<uint8_t> typed(kind, kind + 4);
     typed.insert(typed.end(), body.begin(), body.end());
@@ -48,7 +49,8 @@ inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
         out.push_back(last ? 1 : 0);
         out.insert(out.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
                                static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
-        out.insert(out.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+        out.insert(out.end(), raw.begin() + static_cast<long>(at),
+                   raw.begin() + static_cast<long>(at + n));
         at += n;
     } while (at < raw.size());
     uint32_t a = 1, b = 0;
