@@ -110,10 +110,21 @@ group_install() {
   expect_true "per user: no machine-wide entry" eval '! key_exists HKLM'
 
   expect_installed_clock "per user" "$dir/Quorvane.exe" 300 200
+  # Installing again over a running clock: it is closed (and saves its
+  # place) so that its exe can be replaced.
+  local first_pid=$clock_pid
+  run_setup "again over the running clock"
+  wait_exit "$first_pid"
+  expect "again: the installer closed the clock" "$exit_code" 0
+  expect_saved "again: closed by the installer" 300 200 1
+  expect_true "again: Quorvane.exe is the build's" cmp -s "$dir/Quorvane.exe" "$QUORVANE_EXE"
+  expect "again: files in the folder" "$(ls "$dir" | tr '\n' ' ')" "Quorvane.exe uninstall.exe "
+
+  expect_installed_clock "after the second install" "$dir/Quorvane.exe" 320 220
   run_uninstall "per user" "$dir" HKCU
   wait_exit "$clock_pid"
   expect "per user: the uninstaller closed the clock" "$exit_code" 0
-  expect_saved "per user: closed by the uninstaller" 300 200 1
+  expect_saved "per user: closed by the uninstaller" 320 220 1
   expect_true "per user: Start-menu shortcut removed" test ! -e "$menu"
   expect "per user: C: drive as before the install" "$(diff <(echo "$before") <(drive_listing) | tr '\n' ' ')" ""
 
