@@ -11,6 +11,7 @@ packages=(
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
+packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis)  # the packages and their checkers (label package)
 packages+=("$@")
 
 missing=()

@@ -3,7 +3,8 @@
 # suite as it is and again under AddressSanitizer, UBSan and the leak
 # checker, the soak and the message storm among them (labels soak, storm);
 # the wine tests, which run the Windows build under Wine (they must run here,
-# not skip, so a missing Wine is a failure); then the static analysis of src/
+# not skip, so a missing Wine is a failure); the packages (label package,
+# required likewise); then the static analysis of src/
 # and port/ (scripts/lint.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ cmake --build --preset win32 -j "$jobs"
 echo "== Host build"
 cmake --preset host >/dev/null
 cmake --build --preset host -j "$jobs"
-QUORVANE_WINE_REQUIRED=1 ctest --preset host -j "$jobs" -LE 'soak|storm'
+QUORVANE_WINE_REQUIRED=1 QUORVANE_PACKAGE_REQUIRED=1 ctest --preset host -j "$jobs" -LE 'soak|storm'
 
 # Their figures are worth seeing in every run; the whole output if they fail.
 echo "== Soak and message storm"

@@ -3,10 +3,11 @@
 #include "versiondlg.h"
 
 #include "../common/resource.h"
+#include "../common/version.h"
 
 static const char kVersionFormat[] = "Quorvane  Ver.%s (Build no.%s)";
-static const char kVersion[] = "1.00";
-static const char kBuild[] = "01";
+static const char kVersion[] = QUORVANE_VERSION;
+static const char kBuild[] = QUORVANE_BUILD;
 // Short enough for one line of its control (140 dialog units) in the
 // dialog's 9-point font; a longer notice is wrapped out of sight.
 static const char kCopyright[] = "Copyright (C) 2026 Tessamor";

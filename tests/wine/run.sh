@@ -4,6 +4,7 @@
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
 #   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
+#                    install install_machine (the installer and the zip, install.sh)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
 # WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
@@ -241,10 +242,11 @@ end_group() {
 # --- Groups --------------------------------------------------------------------
 
 . "$here/groups.sh"
+. "$here/install.sh"
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | face | soak)
+  window | placement | close | drag | menu | dialog | face | soak | install | install_machine)
     begin_group
     "group_$group"
     end_group

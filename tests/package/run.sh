@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The Debian package, from the host build tree BUILD_DIR of SOURCE_DIR:
+#
+#   1. made with `cpack -G DEB`, and its file list, control fields and
+#      dependencies checked;
+#   2. looked at by lintian (no error, no warning), desktop-file-validate and
+#      appstreamcli validate;
+#   3. installed with `dpkg --root` into a scratch root with a dpkg database
+#      of its own, beside `cmake --install` into another, which must lay out
+#      the same files;
+#   4. the installed program run on an Xvfb of its own with a home of its own:
+#      its window shows, SIGTERM (the end of the session) closes it with 0 and
+#      its place is saved; without a display it ends with 1;
+#   5. purged, after which the scratch root holds nothing but dpkg's database.
+#
+# PACKAGE_WORK is the folder for the run; a passing run leaves only its log
+# and the screenshot there. Exits 77 (skipped) when a tool is missing, or
+# fails then when QUORVANE_PACKAGE_REQUIRED=1.
+set -euo pipefail
+
+: "${SOURCE_DIR:?}" "${BUILD_DIR:?}" "${PACKAGE_WORK:?}" "${QUORVANE_VERSION:?}"
+arch=$(dpkg --print-architecture)
+deb_name=quorvane_${QUORVANE_VERSION}_${arch}.deb
+
+checks=0
+failures=0
+pass() { checks=$((checks + 1)); echo "ok   $1"; }
+fail() { checks=$((checks + 1)); failures=$((failures + 1)); echo "FAIL $1"; }
+expect() { if [ "$2" = "$3" ]; then pass "$1: $2"; else fail "$1: got '$2', want '$3'"; fi; }
+expect_true() {
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+# expect_list WHAT GOT WANT: two lists of lines, shown apart when they differ.
+expect_list() {
+  if [ "$2" = "$3" ]; then pass "$1: $(wc -l <<<"$2") alike"; else
+    fail "$1:"; diff <(echo "$3") <(echo "$2") | sed -n 's/^[<>]/     &/p'
+  fi
+}
+skip() {
+  if [ "${QUORVANE_PACKAGE_REQUIRED:-0}" = 1 ]; then echo "FAIL: $* (and QUORVANE_PACKAGE_REQUIRED=1)"; exit 1; fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man file \
+  Xvfb xdotool xwininfo import convert compare identify; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+done
+
+mkdir -p "$PACKAGE_WORK"
+run=$(mktemp -d "$PACKAGE_WORK/run.XXXXXX")
+xvfb_pid=
+clock_pid=
+stop_all() {
+  [ -n "$clock_pid" ] && kill "$clock_pid" 2>/dev/null && wait "$clock_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  # A passing run keeps only what is worth a look: the screenshot and the tools' reports.
+  if [ "$failures" -eq 0 ]; then
+    mkdir -p "$PACKAGE_WORK/last"
+    cp "$run"/*.png "$run"/*.txt "$PACKAGE_WORK/last/" 2>/dev/null
+    rm -rf "$run"
+  fi
+  return 0
+}
+trap stop_all EXIT
+
+# --- 1. The package --------------------------------------------------------------
+
+(cd "$BUILD_DIR" && cpack -G DEB -B "$run/out") >"$run/cpack.log" 2>&1 || { cat "$run/cpack.log"; fail "cpack"; exit 1; }
+deb=$run/out/$deb_name
+[ -f "$deb" ] || { ls "$run/out"; fail "no $deb_name"; exit 1; }
+pass "cpack made $deb_name ($(stat -c %s "$deb") bytes)"
+
+# Every file the package holds, and nothing else.
+expected_files="./usr/bin/quorvane
+./usr/share/applications/quorvane.desktop
+./usr/share/doc/quorvane/changelog.gz
+./usr/share/doc/quorvane/copyright
+./usr/share/icons/hicolor/16x16/apps/quorvane.png
+./usr/share/icons/hicolor/32x32/apps/quorvane.png
+./usr/share/icons/hicolor/48x48/apps/quorvane.png
+./usr/share/man/man1/quorvane.1.gz
+./usr/share/metainfo/com.tessamor.quorvane.metainfo.xml
+./usr/share/quorvane/autostart/quorvane.desktop"
+dpkg-deb -c "$deb" >"$run/contents.txt"
+files=$(awk '$1 !~ /^d/ { print $6 }' "$run/contents.txt" | sort)
+expect_list "package files" "$files" "$expected_files"
+expect "owned by root" "$(awk '{ print $2 }' "$run/contents.txt" | sort -u)" root/root
+expect "program mode" "$(awk '$6 == "./usr/bin/quorvane" { print $1 }' "$run/contents.txt")" -rwxr-xr-x
+
+expect "package name" "$(dpkg-deb -f "$deb" Package)" quorvane
+expect "version, from src/common/version.h" "$(dpkg-deb -f "$deb" Version)" "$QUORVANE_VERSION"
+expect "architecture" "$(dpkg-deb -f "$deb" Architecture)" "$arch"
+
+# The dependencies are exactly what dpkg-shlibdeps finds in the program, and
+# every one of them is a package of this system.
+mkdir -p "$run/x" "$run/shlibs/debian"
+dpkg-deb -x "$deb" "$run/x"
+echo "Source: quorvane" >"$run/shlibs/debian/control"
+(cd "$run/shlibs" && dpkg-shlibdeps -O "$run/x/usr/bin/quorvane" 2>/dev/null) >"$run/shlibdeps.txt"
+expect "dependencies" "$(dpkg-deb -f "$deb" Depends)" "$(sed -n 's/^shlibs:Depends=//p' "$run/shlibdeps.txt")"
+for dep in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g'); do
+  expect_true "dependency $dep is installed here" dpkg-query -W "$dep" >/dev/null
+done
+expect "program stripped" "$(file -b "$run/x/usr/bin/quorvane" | grep -o 'not stripped' || echo stripped)" stripped
+
+# --- 2. Debian's checkers --------------------------------------------------------
+
+lintian_code=0
+lintian --fail-on error,warning "$deb" >"$run/lintian.txt" 2>&1 || lintian_code=$?
+sed 's/^/     lintian: /' "$run/lintian.txt"
+expect "lintian: no error, no warning" "$lintian_code $(grep -c '^[EW]:' "$run/lintian.txt" || true)" "0 0"
+
+for entry in usr/share/applications/quorvane.desktop usr/share/quorvane/autostart/quorvane.desktop; do
+  out=$(desktop-file-validate "$run/x/$entry" 2>&1) && code=0 || code=$?
+  expect "desktop-file-validate $entry" "$code:$out" "0:"
+done
+appstreamcli validate --no-net --pedantic "$run/x/usr/share/metainfo/com.tessamor.quorvane.metainfo.xml" \
+  >"$run/appstream.txt" 2>&1 && code=0 || code=$?
+sed 's/^/     appstreamcli: /' "$run/appstream.txt"
+expect "appstreamcli validate" "$code" 0
+expect "man page: no complaint from man" \
+  "$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$run/x/usr/share/man/man1/quorvane.1.gz" 2>&1 >/dev/null)" ""
+man_text=$(MANWIDTH=200 man -l "$run/x/usr/share/man/man1/quorvane.1.gz" 2>/dev/null)
+for section in "EXIT STATUS" FILES hkcu.reg "Quorvane $QUORVANE_VERSION"; do
+  expect_true "man page tells $section" grep -q "$section" <<<"$man_text"
+done
+
+# Icons: a PNG of the size its folder says; the 16 x 16 one has clear corners.
+for size in 16 32 48; do
+  icon=$run/x/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png
+  expect "${size}px icon" "$(identify -format '%m %wx%h' "$icon")" "PNG ${size}x${size}"
+done
+expect "16px icon: clear top-left corner" \
+  "$(convert "$run/x/usr/share/icons/hicolor/16x16/apps/quorvane.png" -format '%[fx:p{0,0}.a]' info:)" 0
+# Pixel for pixel the images of res/tray.ico, read by ImageMagick: the 16 x 16
+# one, the 256-colour 32 x 32 one, and that one sampled up to 48, as the
+# platform picks and stretches them.
+for icon in "16 [2]" "32 [1]" "48 [1] -sample 48x48"; do
+  read -r size index resize <<<"$icon"
+  convert "$SOURCE_DIR/res/tray.ico$index" $resize "$run/ico$size.png"
+  expect "${size}px icon: pixels unlike the tray icon's" \
+    "$(compare -metric AE "$run/ico$size.png" "$run/x/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png" null: 2>&1)" 0
+done
+
+# --- 3. Installed, and the same layout from cmake --install --------------------
+
+root=$run/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+# Its dependencies live in the real system, not in the scratch database.
+dpkg_root() { "${as_root[@]}" dpkg --root="$root" --force-depends --force-not-root "$@"; }
+expect_true "dpkg --root installs it" dpkg_root -i "$deb" >"$run/dpkg-install.log" 2>&1
+expect "dpkg: installed" "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' quorvane)" "install ok installed"
+installed=$(cd "$root" && find . -path ./var -prune -o -type f -print | sort)
+expect_list "installed files" "$installed" "$expected_files"
+
+cmake --install "$BUILD_DIR" --prefix "$run/cmake-root/usr" >"$run/cmake-install.log" 2>&1 || fail "cmake --install"
+expect_list "cmake --install lays out the same files" "$(cd "$run/cmake-root" && find . -type f | sort)" "$expected_files"
+
+# --- 4. The installed program ----------------------------------------------------
+
+home=$run/home
+mkdir -p "$home/config" "$home/runtime"
+chmod 700 "$home/runtime"
+clock_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime")
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$run/display" 2>"$run/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.05; done
+[ -s "$run/display" ] || { fail "Xvfb did not start"; exit 1; }
+display=:$(tr -d '\n' <"$run/display")
+
+"${clock_env[@]}" DISPLAY="$display" "$root/usr/bin/quorvane" >"$run/clock.log" 2>&1 &
+clock_pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(DISPLAY=$display xdotool search --onlyvisible --class '^QuorvaneClass$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+expect_true "the installed clock shows its window" test -n "$window"
+if [ -n "$window" ]; then
+  geometry=$(DISPLAY=$display xwininfo -id "$window")
+  expect "window size" "$(awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }' <<<"$geometry")" 50x50
+  # Where a fresh clock goes: 100 from the right edge, 50 from the bottom.
+  expect "window place" "$(awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "," y }' <<<"$geometry")" 700,550
+  sleep 1.2  # a tick or so, so the picture shows hands
+  DISPLAY=$display import -window root -crop 120x120+680+480 +repage "$run/installed-clock.png" 2>/dev/null ||
+    fail "screenshot"
+fi
+kill -TERM "$clock_pid"
+code=0
+wait "$clock_pid" || code=$?
+clock_pid=
+expect "SIGTERM ends it with" "$code" 0
+hive=$home/config/win32-port/hkcu.reg
+expect_true "its place is saved in the hive" grep -qx '"x"=dword:000002bc' "$hive"
+
+code=0
+"${clock_env[@]}" "$root/usr/bin/quorvane" >"$run/no-display.log" 2>&1 || code=$?
+expect "without a display it ends with" "$code" 1
+expect_true "and says why" grep -q "no X display" "$run/no-display.log"
+
+# --- 5. Removed ------------------------------------------------------------------
+
+expect_true "dpkg --purge removes it" dpkg_root --purge quorvane >"$run/dpkg-purge.log" 2>&1
+left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
+expect "left in the scratch root besides dpkg's database" "$left" ""
+expect "dpkg: gone" "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' quorvane 2>/dev/null || echo none)" "none"
+
+echo "package_deb: $checks checks, $failures failed"
+[ "$failures" -eq 0 ]
