@@ -184,6 +184,7 @@ const Backend& X11() {
         .NotifyIconChanged = NotifyIconChanged,
         .NotifyIconRemoved = NotifyIconRemoved,
         .CaptureChanged = CaptureChanged,
+        .Activated = Activated,
     };
     return backend;
 }

@@ -13,6 +13,10 @@
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
 
+namespace port::user {
+struct Window;
+}
+
 namespace port::display::x11 {
 
 struct Atoms {
@@ -52,8 +56,36 @@ HWND WindowOfX(::Window window);  // the top-level window shown in `window`, or 
 void SurfacePlaced(HWND hwnd, POINT screen);
 // The keyboard focus came to `hwnd`'s X window.
 void SurfaceFocused(HWND hwnd);
+void SurfaceUnfocused(HWND hwnd);  // ... and went elsewhere
 void SurfaceReparented(HWND hwnd, ::Window parent);
 ::Window SurfaceParent(HWND hwnd);  // the root, or the frame it was put in
+
+::Window SurfaceWindow(HWND hwnd);  // the X window showing `hwnd`, or 0
+void SurfacePropertyChanged(HWND hwnd, Atom property);
+
+// Framed windows and the window manager (frames.cpp).
+struct MotifHints {
+    long flags = 0, functions = 0, decorations = 0;
+};
+MotifHints MotifHintsOf(DWORD style);  // what a window of that Win32 style offers
+void SetStyleHints(::Window xid, const user::Window& window);
+bool HasLayerFrame(const user::Window& window);  // a caption or border the layer would draw
+bool ManagerFramesWindows();                     // a window manager runs on the screen now
+// The part of the window its X window shows: the client area alone when the
+// manager draws the frame, else the whole window.
+RECT ShownRect(const user::Window& window, bool clientOnly);
+Atom FrameExtentsAtom();
+// The manager's frame around `xid` becomes the window's frame; the client
+// area stays where it is.
+void ReadFrameExtents(HWND hwnd, ::Window xid);
+// Asks the manager to activate `xid` (the focus with it).
+void AskActivation(::Window xid, ::Window current);
+// The manager changed the window's WM_STATE: a window whose style has no
+// minimise box that the manager minimised anyway is brought back.
+void StateChanged(HWND hwnd, ::Window xid);
+// A click on a disabled window: the window it owns (a modal dialog, perhaps
+// minimised by the manager) comes back and forward.
+void BringOwnedForward(HWND owner);
 
 // Notification icons (tray.cpp).
 bool IsTrayWindow(::Window window);
@@ -76,6 +108,7 @@ void DestroySurface(HWND hwnd);
 void SurfaceChanged(HWND hwnd);
 void Present(HWND hwnd);
 void CaptureChanged(HWND capture);
+void Activated(HWND hwnd);
 void NotifyIconChanged(HWND owner, UINT id);
 void NotifyIconRemoved(HWND owner, UINT id);
 
