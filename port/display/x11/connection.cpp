@@ -147,6 +147,7 @@ namespace {
 RECT DesktopRect() { return Desktop(); }
 
 void Wait(int timeoutMs) {
+    timeoutMs = TipWaitLimit(timeoutMs);
     if (Dpy() != nullptr) {
         XFlush(g_x.display);
         // Events read in while sending are handled without sleeping (the
@@ -168,6 +169,7 @@ void Wait(int timeoutMs) {
     ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (TakeSessionSignal()) user::QueueSessionEnd();
     if (xIndex >= 0 && fds[xIndex].revents != 0) DrainEvents();
+    TipTick();
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
+#include "gdi/surface.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -91,6 +93,20 @@ void BringOwnedForward(HWND owner);
 bool IsTrayWindow(::Window window);
 void TrayEvent(const XEvent& event);     // an event on an icon's window
 void TrayManagerEvent(const XEvent& event);  // MANAGER on the root, the tray's end
+
+// The notification icons' tip (tray_tip.cpp): told of the pointer on an
+// icon by tray.cpp, and given its hover delay by the wait.
+bool IsTipWindow(::Window window);
+void TipEvent(const XEvent& event);
+void TipPointerOn(HWND owner, UINT id, POINT screen);  // entered or moved on the icon
+void TipPointerOff();                                  // left it
+void TipPressed();                                     // a button went down on it
+void TipIconChanged(HWND owner, UINT id);              // its record changed (NIM_MODIFY)
+void TipIconGone(HWND owner, UINT id);
+int TipWaitLimit(int timeoutMs);  // the wait, cut short to when the tip is due
+void TipTick();                   // shows the tip once it is due
+// The tooltip's picture for a text: the classic look, sized to the text.
+gdi::Surface TipPicture(std::u16string_view text);
 
 // Puts pixels (0x00RRGGBB, or 0xAARRGGBB on a 32-bit visual) at (x, y) of
 // `drawable` in one request (image.cpp).
