@@ -17,21 +17,35 @@ namespace {
 
 using namespace x11test;
 
-// The desktop, and the layer's connection to it, for as long as the process runs.
-Desktop* SharedDesktop() {
-    static Desktop* desktop = [] {
+// The desktop, and the layer's connection to it, for as long as the process
+// runs; at its end the desktop is stopped and its folder taken away.
+struct SharedHome {
+    std::string home;
+    Desktop desktop;
+    bool up = false;
+    SharedHome() {
         char pattern[] = "/tmp/quorvane-layer-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return static_cast<Desktop*>(nullptr);
-        std::string home = pattern;
-        auto* d = new Desktop;  // ended by its own destructor at exit, with what it started
-        if (!d->Start(home)) return static_cast<Desktop*>(nullptr);
-        setenv("DISPLAY", d->Display().c_str(), 1);
+        if (mkdtemp(pattern) == nullptr) return;
+        home = pattern;
+        if (!desktop.Start(home)) return;
+        setenv("DISPLAY", desktop.Display().c_str(), 1);
         setenv("PORT_DISPLAY", "x11", 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         setenv("PORT_RUNTIME_DIR", (home + "/run").c_str(), 1);
-        return port::display::SelectForProgram() == nullptr ? d : nullptr;
-    }();
-    return desktop;
+        up = port::display::SelectForProgram() == nullptr;
+    }
+    ~SharedHome() {
+        desktop.Stop();
+        std::error_code ignored;
+        if (!home.empty()) std::filesystem::remove_all(home, ignored);
+    }
+    SharedHome(const SharedHome&) = delete;
+    SharedHome& operator=(const SharedHome&) = delete;
+};
+
+Desktop* SharedDesktop() {
+    static SharedHome shared;
+    return shared.up ? &shared.desktop : nullptr;
 }
 
 class LayerOnDesktop : public ::testing::Test {
