@@ -228,6 +228,13 @@ TEST_F(DialogOnDesktop,
         Click(620, 520, 1);
     EXPECT_TRUE(WaitUntil([&] { return Where(dialog).viewable && Where(clock).viewable; }, 5s));
     EXPECT_TRUE(WaitUntil([&] { return Focus() == dialog; }, 5s)) << Focus();
+    // Taken off the screen behind the program's back, it comes back when the
+    // disabled clock is clicked, as Windows brings an owned window forward.
+    desktop_.Tool("xdotool windowunmap " + Hex(dialog));
+    ASSERT_TRUE(WaitUntil([&] { return !Where(dialog).viewable; }, 5s));
+    Click(620, 520, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Where(dialog).viewable; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return Focus() == dialog; }, 5s)) << Focus();
     desktop_.Tool("xdotool key Return");
     EXPECT_TRUE(WaitUntil([&] { return !Where(dialog).viewable; }, 5s));
     // The clock is itself again: its menu opens.
