@@ -201,6 +201,28 @@ TEST_F(LayerOnDesktop, TheTipFollowsNimModifyAndGoesWithNimDelete) {
     ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
     EXPECT_TRUE(PumpUntil(
         hwnd, [&] { return !ShownTip().has_value(); }, 5s));
+    // An icon with no tip shows none; a tip given while the pointer rests
+    // on it shows at once.
+    nid.uID = 2;
+    nid.uFlags = NIF_MESSAGE;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
+    ASSERT_TRUE(PumpUntil(
+        hwnd, [&] { return (icon = DockedIcon(*desktop_)).has_value(); }, 10s));
+    i = desktop_->GeometryOf(*icon).value_or(Geometry{});
+    desktop_->Tool("xdotool mousemove " + std::to_string(i.x + i.width / 2) + " " +
+                   std::to_string(i.y + i.height / 2));
+    EXPECT_FALSE(PumpUntil(
+        hwnd, [&] { return ShownTip().has_value(); }, 1s));
+    nid.uFlags = NIF_TIP;
+    std::strcpy(nid.szTip, "late");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
+    EXPECT_TRUE(PumpUntil(
+        hwnd,
+        [&] {
+            return (tip = ShownTip()) && desktop_->Property(*tip, "_NET_WM_NAME") == "\"late\"";
+        },
+        2s));
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
     DestroyWindow(hwnd);
 }
 

@@ -29,6 +29,7 @@ struct Tip {
     UINT id = 0;
     bool over = false;     // the pointer is on the icon
     bool pressed = false;  // a button went down there: no tip until it leaves
+    bool waiting = false;  // resting on it, the delay running
     uint64_t restingSince = 0;
     POINT at{};        // the pointer, on the screen
     ::Window xid = 0;  // the tooltip window, while shown
@@ -122,22 +123,25 @@ void TipPointerOn(HWND owner, UINT id, POINT at) {
     if (!same) Hide(), g_tip.pressed = false;
     g_tip.owner = owner, g_tip.id = id, g_tip.over = true;
     // The pointer must rest: a move before the tip shows starts the wait again.
-    if (g_tip.xid == 0) g_tip.restingSince = clock::NowMs(), g_tip.at = at;
+    if (g_tip.xid == 0 && !g_tip.pressed)
+        g_tip.restingSince = clock::NowMs(), g_tip.at = at, g_tip.waiting = true;
 }
 
 void TipPointerOff() {
-    g_tip.over = false;
-    g_tip.pressed = false;
+    g_tip.over = g_tip.pressed = g_tip.waiting = false;
     Hide();
 }
 
 void TipPressed() {
     g_tip.pressed = true;
+    g_tip.waiting = false;
     Hide();
 }
 
 void TipIconChanged(HWND owner, UINT id) {
-    if (g_tip.xid != 0 && g_tip.owner == owner && g_tip.id == id) Show();
+    // Shown, or rested on with no text to show until now: the new text shows.
+    if (g_tip.over && !g_tip.pressed && !g_tip.waiting && g_tip.owner == owner && g_tip.id == id)
+        Show();
 }
 
 void TipIconGone(HWND owner, UINT id) {
@@ -145,16 +149,16 @@ void TipIconGone(HWND owner, UINT id) {
 }
 
 int TipWaitLimit(int timeoutMs) {
-    if (!g_tip.over || g_tip.pressed || g_tip.xid != 0) return timeoutMs;
+    if (!g_tip.waiting) return timeoutMs;
     uint64_t due = g_tip.restingSince + kHoverMs, now = clock::NowMs();
     int left = due > now ? static_cast<int>(due - now) : 0;
     return timeoutMs < 0 ? left : std::min(timeoutMs, left);
 }
 
 void TipTick() {
-    if (g_tip.over && !g_tip.pressed && g_tip.xid == 0 &&
-        clock::NowMs() >= g_tip.restingSince + kHoverMs)
-        Show();
+    if (!g_tip.waiting || clock::NowMs() < g_tip.restingSince + kHoverMs) return;
+    g_tip.waiting = false;  // shown, or nothing to show: no more waking for it
+    Show();
 }
 
 }  // namespace port::display::x11
