@@ -222,7 +222,7 @@ TEST_F(DialogOnDesktop,
         EXPECT_FALSE(Has(actions, no)) << actions;
     // openbox minimises it (and the clock it is transient for) all the same.
     desktop_.Tool("xdotool windowminimize " + Hex(dialog));
-    Shoot(Geometry{500, 400, 500, 300}, "dialog-minimised");
+    Shoot(Geometry{500, 400, 500, 300}, "dialog-after-minimise");
     // It comes back, with the clock, at once or when the clock is clicked.
     if (!WaitUntil([&] { return Where(dialog).viewable && Where(clock).viewable; }, 2s))
         Click(620, 520, 1);
