@@ -222,11 +222,11 @@ TEST_F(DialogOnDesktop,
         EXPECT_FALSE(Has(actions, no)) << actions;
     // openbox minimises it (and the clock it is transient for) all the same.
     desktop_.Tool("xdotool windowminimize " + Hex(dialog));
-    Shoot(Geometry{500, 400, 500, 300}, "dialog-after-minimise");
     // It comes back, with the clock, at once or when the clock is clicked.
     if (!WaitUntil([&] { return Where(dialog).viewable && Where(clock).viewable; }, 2s))
         Click(620, 520, 1);
     EXPECT_TRUE(WaitUntil([&] { return Where(dialog).viewable && Where(clock).viewable; }, 5s));
+    Shoot(Geometry{500, 400, 500, 300}, "dialog-after-minimise");
     EXPECT_TRUE(WaitUntil([&] { return Focus() == dialog; }, 5s)) << Focus();
     // Taken off the screen behind the program's back, it comes back when the
     // disabled clock is clicked, as Windows brings an owned window forward.
