@@ -26,6 +26,9 @@ struct Backend {
     // The mouse capture moved to `capture` (null when released), so that a
     // real display can hold the pointer for it. Optional.
     void (*CaptureChanged)(HWND capture);
+    // The layer made `hwnd` the active window, so that a real display can
+    // give it the keyboard focus. Optional.
+    void (*Activated)(HWND hwnd);
 };
 
 const Backend& Current();

@@ -27,6 +27,7 @@ void InstallSessionSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);  // Ctrl+C in the terminal that started it
 }
 
 int SessionSignalFd() { return g_pipe[0]; }

@@ -1,5 +1,5 @@
-// Session end from outside: SIGTERM and SIGHUP (a logout, a service manager
-// stopping the session) are turned into the session-end query, as Windows
+// Session end from outside: SIGTERM, SIGHUP and SIGINT (a logout, a service
+// manager stopping the session, Ctrl+C in a terminal) are turned into the session-end query, as Windows
 // asks before logoff. The handler only writes to a pipe; the display's wait
 // watches the pipe's read end.
 #pragma once

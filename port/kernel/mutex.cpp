@@ -33,7 +33,7 @@ HandleTable<Mutex, HandleKind::Mutex>& Mutexes() {
 class FileLock {
 public:
     FileLock(const std::string& path, int operation) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0 && ::flock(fd_, operation) != 0) {
             ::close(fd_);
             fd_ = -1;
@@ -57,7 +57,7 @@ enum class Exists { Yes, No, Error };
 
 // Whether some handle holds the name: its file cannot be locked exclusively.
 Exists NameExists(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Exists::Error;
     bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);

@@ -1,6 +1,8 @@
 // The per-user folder for the layer's runtime objects (named mutexes):
-// $PORT_RUNTIME_DIR if set (tests), else $XDG_RUNTIME_DIR/win32-port, else
-// /tmp/win32-port-UID. Created 0700 and checked to belong to the user.
+// $PORT_RUNTIME_DIR if set (tests), else $XDG_RUNTIME_DIR/win32-port when
+// that is a folder of the user's alone, else ~/.cache/win32-port-HOST.
+// Created 0700, checked without following links to belong to the user;
+// none when no such folder can be had.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "user/classic_look.h"
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,9 @@ bool InterceptDialogMessage(DialogState& state, MSG& msg);
 void PaintDialog(const DialogState& state, gdi::Surface& surface);
 // Repaints state.frame for the window's present size, caption and activation.
 void RefreshFrame(DialogState& state);
+// A dialog's whole window as the layer draws it: the frame with the client
+// area inside; nothing for a window that is not a dialog.
+std::optional<gdi::Surface> WholeWindowPicture(HWND hwnd);
 
 // The non-client picture of a window `width` × `height` with a frame of the
 // given thickness on each side (the caption band included in `frame.top`).

@@ -4,6 +4,7 @@
 // in); and the frame picture kept up to date from the window's state.
 #include <algorithm>
 
+#include "display/display.h"
 #include "user/dialog.h"
 
 namespace port::user {
@@ -92,6 +93,19 @@ void RefreshFrame(DialogState& state) {
     look.closeBox = (window->style & WS_SYSMENU) != 0;
     look.closePressed = state.closePressed;
     PaintFrame(state.frame, window->frame, look);
+    // A display that shows the layer's frame shows the change.
+    display::PresentWindow(state.hwnd);
+}
+
+std::optional<gdi::Surface> WholeWindowPicture(HWND hwnd) {
+    DialogState* state = DialogOf(hwnd);
+    Window* w = FindWindowEntry(hwnd);
+    if (state == nullptr || state->hwnd != hwnd || w == nullptr) return std::nullopt;
+    gdi::Surface picture = state->frame;
+    for (int y = 0; y < w->surface.height; ++y)
+        for (int x = 0; x < w->surface.width; ++x)
+            picture.Set(x + w->frame.left, y + w->frame.top, w->surface.At(x, y));
+    return picture;
 }
 
 }  // namespace port::user

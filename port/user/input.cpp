@@ -255,6 +255,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
         focusTop = w->parent;
     }
     if (focusTop != hwnd) SetFocus(hwnd);
+    if (port::display::Current().Activated != nullptr) port::display::Current().Activated(hwnd);
     return TRUE;
 }
 

@@ -83,10 +83,7 @@ std::vector<uint32_t> DialogPicture(HWND dialog, int* width, int* height) {
     if (height != nullptr) *height = 0;
     if (state == nullptr || w == nullptr) return {};
     user::RefreshFrame(*state);
-    gdi::Surface picture = state->frame;
-    for (int y = 0; y < w->surface.height; ++y)
-        for (int x = 0; x < w->surface.width; ++x)
-            picture.Set(x + w->frame.left, y + w->frame.top, w->surface.At(x, y));
+    gdi::Surface picture = user::WholeWindowPicture(dialog).value_or(gdi::Surface{});
     if (width != nullptr) *width = picture.width;
     if (height != nullptr) *height = picture.height;
     return picture.pixels;

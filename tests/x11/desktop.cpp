@@ -145,16 +145,17 @@ void Desktop::Stop() {
 }
 
 pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
-    std::vector<std::string> entries;
+    std::vector<std::string> entries, dropped = {"DISPLAY=", "PORT_DISPLAY=", "XDG_CONFIG_HOME=", "PORT_RUNTIME_DIR="};
+    // What `env` sets or takes away replaces what this process has.
+    for (const std::string& e : env) dropped.push_back(e.substr(0, e.find('=')) + "=");
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (Starts(entry, "DISPLAY=") || Starts(entry, "PORT_DISPLAY=") || Starts(entry, "XDG_CONFIG_HOME=") ||
-            Starts(entry, "PORT_RUNTIME_DIR="))
-            continue;
-        entries.push_back(entry);
+        if (std::none_of(dropped.begin(), dropped.end(), [&](const std::string& d) { return Starts(entry, d.c_str()); }))
+            entries.push_back(entry);
     }
     if (display_ >= 0) entries.push_back("DISPLAY=" + Display());
-    entries.insert(entries.end(), env.begin(), env.end());
+    for (const std::string& e : env)
+        if (e.find('=') != std::string::npos) entries.push_back(e);
     std::vector<char*> envp, args;
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -53,8 +53,9 @@ public:
     std::string Display() const { return ":" + std::to_string(display_); }
     pid_t ServerPid() const { return server_; }
 
-    // Starts a program on this desktop with `env` added (NAME=value), its
-    // output in `log`. PORT_DISPLAY is never passed on.
+    // Starts a program on this desktop with `env` added (NAME=value) or
+    // taken away (NAME alone), its output in `log`. PORT_DISPLAY is never
+    // passed on.
     pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
     // The exit code once `pid` has ended, or nothing after `timeout`.
     std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);

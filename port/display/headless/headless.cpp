@@ -48,6 +48,7 @@ const Backend& Headless() {
         .NotifyIconChanged = nullptr,
         .NotifyIconRemoved = nullptr,
         .CaptureChanged = nullptr,
+        .Activated = nullptr,
     };
     return backend;
 }

@@ -149,6 +149,7 @@ namespace {
 RECT DesktopRect() { return Desktop(); }
 
 void Wait(int timeoutMs) {
+    timeoutMs = TipWaitLimit(timeoutMs);
     if (Dpy() != nullptr) {
         XFlush(g_x.display);
         // Events read in while sending are handled without sleeping (the
@@ -170,6 +171,7 @@ void Wait(int timeoutMs) {
     PollWithWakeSources(fds, static_cast<size_t>(count), timeoutMs);
     if (TakeSessionSignal()) user::QueueSessionEnd();
     if (xIndex >= 0 && fds[xIndex].revents != 0) DrainEvents();
+    TipTick();
 }
 
 }  // namespace
@@ -186,6 +188,7 @@ const Backend& X11() {
         .NotifyIconChanged = NotifyIconChanged,
         .NotifyIconRemoved = NotifyIconRemoved,
         .CaptureChanged = CaptureChanged,
+        .Activated = Activated,
     };
     return backend;
 }

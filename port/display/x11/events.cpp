@@ -91,6 +91,8 @@ void HandleEvent(XEvent& event) {
         return;
     }
     HWND hwnd = WindowOfX(xid);
+    // A click on a window that a modal dialog disabled brings the dialog back.
+    if (event.type == ButtonPress && hwnd != nullptr) BringOwnedForward(hwnd);
     switch (event.type) {
         case ButtonPress: return OnButton(event.xbutton, true);
         case ButtonRelease: return OnButton(event.xbutton, false);
@@ -114,8 +116,14 @@ void HandleEvent(XEvent& event) {
         case ReparentNotify:
             if (event.xreparent.window == xid) SurfaceReparented(hwnd, event.xreparent.parent);
             break;
+        case PropertyNotify:
+            SurfacePropertyChanged(hwnd, event.xproperty.atom);
+            break;
         case FocusIn:
             if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) SurfaceFocused(hwnd);
+            break;
+        case FocusOut:
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior) SurfaceUnfocused(hwnd);
             break;
         default:
             break;

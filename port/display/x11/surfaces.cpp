@@ -6,19 +6,17 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 #include "display/x11/x11.h"
+#include "user/dialog.h"
 #include "user/input.h"
 #include "user/window.h"
 
 namespace port::display::x11 {
 namespace {
 
-// Motif hints: which functions and decorations the window manager offers.
-constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
-constexpr long kMotifMove = 4, kMotifClose = 32;
-constexpr long kMotifBorder = 2, kMotifTitle = 8, kMotifMenu = 16;
 constexpr long kStateRemove = 0, kStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr int kGrabTries = 20;
@@ -28,9 +26,11 @@ struct Surface {
     ::Window xid = 0;
     ::Window parent = 0;  // the window manager's frame once reparented
     bool menu = false;    // an override-redirect popup menu
+    bool managed = false;     // a window manager ran when it was made
+    bool clientOnly = false;  // the client area alone: the window manager draws the frame
     bool mapped = false;
     bool above = false;
-    RECT placed{};              // what the X window was last given, before clamping
+    RECT placed{};              // what the X window was last given (ShownRect), before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
     std::string name;
 };
@@ -40,14 +40,11 @@ HWND g_capture = nullptr;
 ::Window g_pointerGrab = 0;
 bool g_keyboardGrab = false;
 GC g_gc = nullptr;
+::Window g_focused = 0;  // the X window that had the keyboard focus last
 
 // Popup menus of the layer are windows of the system's menu class.
 bool IsMenu(const user::Window& window) {
     return window.windowClass != nullptr && window.windowClass->name == "#32768";
-}
-
-bool IsUndecorated(const user::Window& window) {
-    return (window.style & WS_POPUP) && (window.style & WS_CAPTION) != WS_CAPTION;
 }
 
 Surface* Find(HWND hwnd) {
@@ -95,7 +92,7 @@ void SetManagerHints(Surface& surface, const user::Window& window) {
         }
     }
     if (surface.menu) return;
-    SetSizeHints(surface.xid, window.rect);
+    SetSizeHints(surface.xid, surface.placed);
     XWMHints wmHints{};
     wmHints.flags = InputHint | StateHint;
     wmHints.input = True;
@@ -103,15 +100,7 @@ void SetManagerHints(Surface& surface, const user::Window& window) {
     XSetWMHints(dpy, surface.xid, &wmHints);
     Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(dpy, surface.xid, protocols, 1);
-    if (IsUndecorated(window)) {
-        long motif[5] = {kMotifDecorations, 0, 0, 0, 0};
-        SetProperty32(surface.xid, atoms.motifHints, atoms.motifHints, motif, 5);
-    } else if (window.owner != nullptr) {
-        // A dialog: a caption and a close button, moved but never resized.
-        long motif[5] = {kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
-                         kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
-        SetProperty32(surface.xid, atoms.motifHints, atoms.motifHints, motif, 5);
-    }
+    SetStyleHints(surface.xid, window);
     if (Surface* owner = Find(window.owner)) XSetTransientForHint(dpy, surface.xid, owner->xid);
 }
 
@@ -169,11 +158,13 @@ XRect ToX(const RECT& r) {
 }
 
 void Place(Surface& surface, const user::Window& window) {
-    XRect before = ToX(surface.placed), after = ToX(window.rect);
-    surface.placed = window.rect;
+    RECT shown = ShownRect(window, surface.clientOnly);
+    XRect before = ToX(surface.placed), after = ToX(shown);
+    surface.placed = shown;
     if (after == before) return;  // a move beyond the range shows as staying at its end
-    if (!surface.menu && (after.width != before.width || after.height != before.height))
-        SetSizeHints(surface.xid, window.rect);
+    // The manager reads the place in the hints when it first maps the window.
+    if (!surface.menu && (!surface.mapped || after.width != before.width || after.height != before.height))
+        SetSizeHints(surface.xid, shown);
     XMoveResizeWindow(Dpy(), surface.xid, after.x, after.y, after.width, after.height);
     surface.pending.push_back(POINT{after.x, after.y});
 }
@@ -230,7 +221,9 @@ void CreateSurface(HWND hwnd) {
     if (window == nullptr || dpy == nullptr) return;
     Surface surface;
     surface.menu = IsMenu(*window);
-    surface.placed = window->rect;
+    surface.managed = !surface.menu && ManagerFramesWindows();
+    surface.clientOnly = surface.managed && HasLayerFrame(*window);
+    surface.placed = ShownRect(*window, surface.clientOnly);
     surface.parent = Root();
     XSetWindowAttributes attributes{};
     // No background: the server leaves exposed pixels for the paint.
@@ -240,8 +233,9 @@ void CreateSurface(HWND hwnd) {
     attributes.override_redirect = surface.menu ? True : False;
     attributes.save_under = surface.menu ? True : False;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
-    XRect r = ToX(window->rect);
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                            (surface.managed ? PropertyChangeMask : 0);
+    XRect r = ToX(surface.placed);
     surface.xid = XCreateWindow(dpy, Root(), r.x, r.y, r.width, r.height, 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
                                     CWEventMask,
@@ -275,7 +269,10 @@ void SurfaceChanged(HWND hwnd) {
         KeepOnScreen(hwnd, *window);  // comes back here with the new place
         if ((window = user::FindWindowEntry(hwnd)) == nullptr || (surface = Find(hwnd)) == nullptr) return;
     }
-    if (!SameRect(window->rect, surface->placed)) Place(*surface, *window);
+    // A dialog's frame is known once it is made: until it is first shown,
+    // whether the manager draws it may change what the X window covers.
+    if (!surface->mapped) surface->clientOnly = surface->managed && HasLayerFrame(*window);
+    if (!SameRect(ShownRect(*window, surface->clientOnly), surface->placed)) Place(*surface, *window);
     if (window->text != surface->name) {
         surface->name = window->text;
         SetWindowName(surface->xid, surface->name);
@@ -301,7 +298,10 @@ void Present(HWND hwnd) {
     Surface* surface = Find(hwnd);
     // An unmapped window shows nothing; its first exposure brings a paint.
     if (window == nullptr || surface == nullptr || !surface->mapped || Dpy() == nullptr) return;
-    const gdi::Surface& pixels = window->surface;
+    // Without a window manager, a framed window shows the layer's own frame.
+    std::optional<gdi::Surface> whole;
+    if (!surface->clientOnly && HasLayerFrame(*window)) whole = user::WholeWindowPicture(hwnd);
+    const gdi::Surface& pixels = whole ? *whole : window->surface;
     if (pixels.width <= 0 || pixels.height <= 0) return;
     PutPixels(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width, pixels.height, 0, 0);
 }
@@ -327,13 +327,16 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     if (match != pending.end()) pending.erase(pending.begin(), match + 1);
     else if (!pending.empty()) pending.pop_front();
     if (!pending.empty()) return;  // a later move is on its way
-    RECT& rect = window->rect;
-    if (screen.x == ClampCoordinate(rect.left) && screen.y == ClampCoordinate(rect.top)) return;
+    RECT shown = ShownRect(*window, surface->clientOnly);
+    if (screen.x == ClampCoordinate(shown.left) && screen.y == ClampCoordinate(shown.top)) return;
     // Placed elsewhere by the window manager (or moved by the user through
     // it): GetWindowRect reports where the window really is.
-    rect = RECT{screen.x, screen.y, user::SaturatedSum(screen.x, rect.right - rect.left),
-                user::SaturatedSum(screen.y, rect.bottom - rect.top)};
-    surface->placed = rect;
+    RECT& rect = window->rect;
+    LONG left = screen.x - (surface->clientOnly ? window->frame.left : 0);
+    LONG top = screen.y - (surface->clientOnly ? window->frame.top : 0);
+    rect = RECT{left, top, user::SaturatedSum(left, rect.right - rect.left),
+                user::SaturatedSum(top, rect.bottom - rect.top)};
+    surface->placed = ShownRect(*window, surface->clientOnly);
 }
 
 ::Window SurfaceParent(HWND hwnd) {
@@ -341,7 +344,32 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     return surface != nullptr ? surface->parent : 0;
 }
 
+::Window SurfaceWindow(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    return surface != nullptr ? surface->xid : 0;
+}
+
+void SurfacePropertyChanged(HWND hwnd, Atom property) {
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr) return;
+    if (surface->clientOnly && property == FrameExtentsAtom()) ReadFrameExtents(hwnd, surface->xid);
+    if (surface->mapped && property == TheAtoms().wmState) StateChanged(hwnd, surface->xid);
+}
+
+void Activated(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr || surface->menu || !surface->mapped || Dpy() == nullptr) return;
+    if (g_focused == surface->xid) return;
+    AskActivation(surface->xid, g_focused);
+    XSetInputFocus(Dpy(), surface->xid, RevertToParent, LastTime());
+}
+
+void SurfaceUnfocused(HWND hwnd) {
+    if (Surface* surface = Find(hwnd); surface != nullptr && g_focused == surface->xid) g_focused = 0;
+}
+
 void SurfaceFocused(HWND hwnd) {
+    if (Surface* surface = Find(hwnd)) g_focused = surface->xid;
     if (IsWindowEnabled(hwnd) && GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
 }
 

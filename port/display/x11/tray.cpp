@@ -84,6 +84,7 @@ std::vector<GC>& LostGcs() {
 }
 
 void FreeWindow(Icon& icon) {
+    TipIconGone(icon.owner, icon.id);
     // The connection may be found lost at any of these requests, so each one
     // asks again.
     if (Display* dpy = Dpy(); dpy != nullptr && icon.xid != 0) XDestroyWindow(dpy, icon.xid);
@@ -105,7 +106,8 @@ void FreeWindow(Icon& icon) {
 void MakeWindow(Icon& icon, Visual* argb) {
     Display* dpy = Dpy();
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
+                            StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
     unsigned long mask = CWEventMask;
     int depth = CopyFromParent;
     Visual* visual = CopyFromParent;
@@ -202,9 +204,10 @@ UINT MouseMessage(const XEvent& event) {
 
 }  // namespace
 
-bool IsTrayWindow(::Window xid) { return xid != 0 && FindByWindow(xid) != nullptr; }
+bool IsTrayWindow(::Window xid) { return xid != 0 && (FindByWindow(xid) != nullptr || IsTipWindow(xid)); }
 
 void TrayEvent(const XEvent& event) {
+    if (IsTipWindow(event.xany.window)) return TipEvent(event);
     Icon* icon = FindByWindow(event.xany.window);
     if (icon == nullptr) return;
     switch (event.type) {
@@ -216,9 +219,18 @@ void TrayEvent(const XEvent& event) {
             icon->height = event.xconfigure.height;
             Draw(*icon);
             break;
+        case EnterNotify:
+            TipPointerOn(icon->owner, icon->id, POINT{event.xcrossing.x_root, event.xcrossing.y_root});
+            break;
+        case LeaveNotify:
+            TipPointerOff();
+            break;
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify: {
+            if (event.type == MotionNotify)
+                TipPointerOn(icon->owner, icon->id, POINT{event.xmotion.x_root, event.xmotion.y_root});
+            if (event.type == ButtonPress) TipPressed();
             UINT message = MouseMessage(event);
             if (message == 0) return;
             // The owner asks where the cursor is when it opens its menu.
@@ -259,13 +271,16 @@ void NotifyIconChanged(HWND owner, UINT id) {
         if (g_manager != 0) Dock(*icon);
         return;
     }
-    if (icon->tip != record->tip && icon->xid != 0) SetWindowName(icon->xid, record->tip);
+    bool newTip = icon->tip != record->tip;
+    if (newTip && icon->xid != 0) SetWindowName(icon->xid, record->tip);
     icon->tip = record->tip;
     Draw(*icon);
+    if (newTip) TipIconChanged(owner, id);
 }
 
 void NotifyIconRemoved(HWND owner, UINT id) {
     Icon* icon = Find(owner, id);
+    TipIconGone(owner, id);
     if (icon == nullptr) return;
     FreeWindow(*icon);
     std::erase_if(g_icons, [&](const Icon& i) { return i.owner == owner && i.id == id; });

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
+#include "gdi/surface.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
+
+namespace port::user {
+struct Window;
+}
 
 namespace port::display::x11 {
 
@@ -52,13 +58,55 @@ HWND WindowOfX(::Window window);  // the top-level window shown in `window`, or 
 void SurfacePlaced(HWND hwnd, POINT screen);
 // The keyboard focus came to `hwnd`'s X window.
 void SurfaceFocused(HWND hwnd);
+void SurfaceUnfocused(HWND hwnd);  // ... and went elsewhere
 void SurfaceReparented(HWND hwnd, ::Window parent);
 ::Window SurfaceParent(HWND hwnd);  // the root, or the frame it was put in
+
+::Window SurfaceWindow(HWND hwnd);  // the X window showing `hwnd`, or 0
+void SurfacePropertyChanged(HWND hwnd, Atom property);
+
+// Framed windows and the window manager (frames.cpp).
+struct MotifHints {
+    long flags = 0, functions = 0, decorations = 0;
+};
+MotifHints MotifHintsOf(DWORD style);  // what a window of that Win32 style offers
+void SetStyleHints(::Window xid, const user::Window& window);
+bool HasLayerFrame(const user::Window& window);  // a caption or border the layer would draw
+bool ManagerFramesWindows();                     // a window manager runs on the screen now
+// The part of the window its X window shows: the client area alone when the
+// manager draws the frame, else the whole window.
+RECT ShownRect(const user::Window& window, bool clientOnly);
+Atom FrameExtentsAtom();
+// The manager's frame around `xid` becomes the window's frame; the client
+// area stays where it is.
+void ReadFrameExtents(HWND hwnd, ::Window xid);
+// Asks the manager to activate `xid` (the focus with it).
+void AskActivation(::Window xid, ::Window current);
+// The manager changed the window's WM_STATE: a window whose style has no
+// minimise box that the manager minimised anyway is brought back.
+void StateChanged(HWND hwnd, ::Window xid);
+// A click on a disabled window: the window it owns (a modal dialog, perhaps
+// minimised by the manager) comes back and forward.
+void BringOwnedForward(HWND owner);
 
 // Notification icons (tray.cpp).
 bool IsTrayWindow(::Window window);
 void TrayEvent(const XEvent& event);     // an event on an icon's window
 void TrayManagerEvent(const XEvent& event);  // MANAGER on the root, the tray's end
+
+// The notification icons' tip (tray_tip.cpp): told of the pointer on an
+// icon by tray.cpp, and given its hover delay by the wait.
+bool IsTipWindow(::Window window);
+void TipEvent(const XEvent& event);
+void TipPointerOn(HWND owner, UINT id, POINT screen);  // entered or moved on the icon
+void TipPointerOff();                                  // left it
+void TipPressed();                                     // a button went down on it
+void TipIconChanged(HWND owner, UINT id);              // its record changed (NIM_MODIFY)
+void TipIconGone(HWND owner, UINT id);
+int TipWaitLimit(int timeoutMs);  // the wait, cut short to when the tip is due
+void TipTick();                   // shows the tip once it is due
+// The tooltip's picture for a text: the classic look, sized to the text.
+gdi::Surface TipPicture(std::u16string_view text);
 
 // Puts pixels (0x00RRGGBB, or 0xAARRGGBB on a 32-bit visual) at (x, y) of
 // `drawable` in one request (image.cpp).
@@ -76,6 +124,7 @@ void DestroySurface(HWND hwnd);
 void SurfaceChanged(HWND hwnd);
 void Present(HWND hwnd);
 void CaptureChanged(HWND capture);
+void Activated(HWND hwnd);
 void NotifyIconChanged(HWND owner, UINT id);
 void NotifyIconRemoved(HWND owner, UINT id);
 
