@@ -101,14 +101,23 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         return false;
     }
     if (shell == Shell::WindowManager) return true;
-    Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
-            "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
-           {config}, home + "/desktop/trayer.log");
+    return StartTrayer();
+}
+
+bool Desktop::StartTrayer() {
+    trayer_ = Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80",
+                      "--heighttype", "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
+                     {"XDG_CONFIG_HOME=" + home_ + "/desktop"}, home_ + "/desktop/trayer.log");
     if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
         problem_ = "trayer did not start";
         return false;
     }
     return true;
+}
+
+void Desktop::StopTrayer() {
+    if (trayer_ > 0) Kill(trayer_);
+    trayer_ = -1;
 }
 
 bool Desktop::WaitForServer(int fd) {
@@ -148,9 +157,16 @@ pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<st
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
+        // The test's own session bus or none: never the one of whoever runs the tests.
         if (Starts(entry, "DISPLAY=") || Starts(entry, "PORT_DISPLAY=") || Starts(entry, "XDG_CONFIG_HOME=") ||
-            Starts(entry, "PORT_RUNTIME_DIR="))
+            Starts(entry, "PORT_RUNTIME_DIR=") || Starts(entry, "DBUS_SESSION_BUS_ADDRESS=") ||
+            Starts(entry, "XDG_RUNTIME_DIR="))
             continue;
+        // What the caller gives replaces what the test runs with.
+        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& e) {
+            return Starts(entry, e.substr(0, e.find('=') + 1).c_str());
+        });
+        if (replaced) continue;
         entries.push_back(entry);
     }
     if (display_ >= 0) entries.push_back("DISPLAY=" + Display());
