@@ -2,7 +2,7 @@
 // host program on Xvfb with a session bus of the test's own and
 // xfce4-panel's status tray on it (the watcher, and an XEmbed tray too),
 // or trayer alone. Looked at over the bus with gdbus and on the screen.
-#include <regex>
+#include <cstdio>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -48,15 +48,17 @@ struct Pixmap {
     std::vector<int> bytes;
 };
 std::vector<Pixmap> ParsePixmaps(const std::string& text) {
+    // Scanned by hand: std::regex recurses per character, and these are long.
     std::vector<Pixmap> out;
-    static const std::regex kEntry(R"(\((\d+), (\d+), \[([^\]]*)\]\))");
-    static const std::regex kByte(R"(0x([0-9a-f]{2}))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kEntry); it != std::sregex_iterator(); ++it) {
-        Pixmap p{std::stoi((*it)[1]), std::stoi((*it)[2]), {}};
-        std::string bytes = (*it)[3];
-        for (auto b = std::sregex_iterator(bytes.begin(), bytes.end(), kByte); b != std::sregex_iterator(); ++b)
-            p.bytes.push_back(std::stoi((*b)[1], nullptr, 16));
+    for (size_t at = text.find("(", 1); at != std::string::npos; at = text.find("(", at + 1)) {
+        Pixmap p;
+        int used = 0;
+        if (std::sscanf(text.c_str() + at, "(%d, %d, [%n", &p.width, &p.height, &used) != 2 || used == 0) continue;
+        size_t end = text.find(']', at);
+        for (size_t b = text.find("0x", at); b != std::string::npos && b < end; b = text.find("0x", b + 2))
+            p.bytes.push_back(std::stoi(text.substr(b + 2, 2), nullptr, 16));
         out.push_back(std::move(p));
+        at = end;
     }
     return out;
 }
