@@ -12,7 +12,9 @@
 namespace port::shell {
 namespace {
 
-bool OnRealDisplay() { return &display::Current() != &display::Headless(); }
+bool OnRealDisplay() {
+    return &display::Current() != &display::Headless();
+}
 
 bool Hosted() {
 #ifdef PORT_HAVE_SNI
@@ -23,11 +25,13 @@ bool Hosted() {
 }
 
 void DisplayShows(HWND owner, UINT id) {
-    if (display::Current().NotifyIconChanged != nullptr) display::Current().NotifyIconChanged(owner, id);
+    if (display::Current().NotifyIconChanged != nullptr)
+        display::Current().NotifyIconChanged(owner, id);
 }
 
 void DisplayWithdraws(HWND owner, UINT id) {
-    if (display::Current().NotifyIconRemoved != nullptr) display::Current().NotifyIconRemoved(owner, id);
+    if (display::Current().NotifyIconRemoved != nullptr)
+        display::Current().NotifyIconRemoved(owner, id);
 }
 
 void ItemWithdraws(HWND owner, UINT id) {

@@ -42,7 +42,8 @@ std::string ReadFile(const std::string& path) {
 std::vector<std::string> Quoted(const std::string& text) {
     std::vector<std::string> out;
     static const std::regex kQuoted("'([^']*)'");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kQuoted); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kQuoted);
+         it != std::sregex_iterator(); ++it)
         out.push_back((*it)[1]);
     return out;
 }
@@ -54,13 +55,15 @@ bool SessionBus::Start(const std::string& dir) {
     for (const char* sub : {"/run", "/home", "/panel/xfce4/xfconf/xfce-perchannel-xml"})
         std::filesystem::create_directories(dir + sub);
     std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
-    std::ofstream(dir + "/panel/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml") << kPanelSettings;
+    std::ofstream(dir + "/panel/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")
+        << kPanelSettings;
     // The daemon's environment is that of the services it starts: xfconfd
     // finds the panel's settings in it.
     std::string log = dir + "/dbus-daemon.log";
     std::vector<std::string> env = Env();
     env.push_back("XDG_CONFIG_HOME=" + dir_ + "/panel");
-    desktop_.Launch({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir + "/run/bus", "--print-address"},
+    desktop_.Launch({"dbus-daemon", "--session", "--nofork",
+                     "--address=unix:path=" + dir + "/run/bus", "--print-address"},
                     env, log);
     if (!WaitUntil([&] { return ReadFile(log).find("unix:path=") != std::string::npos; }, 10s)) {
         problem_ = "dbus-daemon did not start";
@@ -111,22 +114,27 @@ bool SessionBus::StopPanel() {
         10s);
 }
 
-std::string SessionBus::Call(const std::string& destination, const std::string& path, const std::string& method,
-                             const std::string& arguments) const {
-    return desktop_.Tool("gdbus call --address '" + address_ + "' --dest '" + destination + "' --object-path '" +
-                         path + "' --method '" + method + "' -- " + arguments);
+std::string SessionBus::Call(const std::string& destination, const std::string& path,
+                             const std::string& method, const std::string& arguments) const {
+    return desktop_.Tool("gdbus call --address '" + address_ + "' --dest '" + destination +
+                         "' --object-path '" + path + "' --method '" + method + "' -- " +
+                         arguments);
 }
 
 std::vector<std::string> SessionBus::Names() const {
-    return Quoted(Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"));
+    return Quoted(
+        Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"));
 }
 
 std::vector<std::string> SessionBus::RegisteredItems() const {
-    return Quoted(Call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+    return Quoted(Call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                       "org.freedesktop.DBus.Properties.Get",
                        "org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems"));
 }
 
-std::string ServiceOf(const std::string& item) { return item.substr(0, item.find('/')); }
+std::string ServiceOf(const std::string& item) {
+    return item.substr(0, item.find('/'));
+}
 std::string PathOf(const std::string& item) {
     auto at = item.find('/');
     return at == std::string::npos ? "/StatusNotifierItem" : item.substr(at);

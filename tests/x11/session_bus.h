@@ -13,7 +13,7 @@
 namespace x11test {
 
 class SessionBus {
-public:
+  public:
     explicit SessionBus(Desktop& desktop) : desktop_(desktop) {}
 
     // Starts dbus-daemon --session listening in `dir`; false (with the
@@ -30,13 +30,13 @@ public:
     const std::string& Problem() const { return problem_; }
 
     // gdbus call on this bus; what it prints.
-    std::string Call(const std::string& destination, const std::string& path, const std::string& method,
-                     const std::string& arguments = "") const;
+    std::string Call(const std::string& destination, const std::string& path,
+                     const std::string& method, const std::string& arguments = "") const;
     std::vector<std::string> Names() const;
     // The items the watcher lists ("name/path"), or nothing without it.
     std::vector<std::string> RegisteredItems() const;
 
-private:
+  private:
     Desktop& desktop_;
     std::string dir_, address_, problem_;
     pid_t panel_ = -1;

@@ -21,8 +21,8 @@ const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 constexpr int kPanelWidth = kScreenWidth / 2, kPanelHeight = 26;
 
 bool HaveTools() {
-    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import", "convert", "dbus-daemon",
-                             "xfce4-panel", "gdbus"}) {
+    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import",
+                             "convert", "dbus-daemon", "xfce4-panel", "gdbus"}) {
         std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
         if (std::system(line.c_str()) != 0) return false;
     }
@@ -53,9 +53,12 @@ std::vector<Pixmap> ParsePixmaps(const std::string& text) {
     for (size_t at = text.find("(", 1); at != std::string::npos; at = text.find("(", at + 1)) {
         Pixmap p;
         int used = 0;
-        if (std::sscanf(text.c_str() + at, "(%d, %d, [%n", &p.width, &p.height, &used) != 2 || used == 0) continue;
+        if (std::sscanf(text.c_str() + at, "(%d, %d, [%n", &p.width, &p.height, &used) != 2 ||
+            used == 0)
+            continue;
         size_t end = text.find(']', at);
-        for (size_t b = text.find("0x", at); b != std::string::npos && b < end; b = text.find("0x", b + 2))
+        for (size_t b = text.find("0x", at); b != std::string::npos && b < end;
+             b = text.find("0x", b + 2))
             p.bytes.push_back(std::stoi(text.substr(b + 2, 2), nullptr, 16));
         out.push_back(std::move(p));
         at = end;
@@ -65,25 +68,28 @@ std::vector<Pixmap> ParsePixmaps(const std::string& text) {
 
 // What the protocol asks for: A, R, G, B of each pixel, transparent ones all zero.
 Pixmap Expected(int side) {
-    auto image = port::res::LoadIconImage(port::testing::Instance(), MAKEINTRESOURCEA(IDI_TRAY), side, side);
+    auto image =
+        port::res::LoadIconImage(port::testing::Instance(), MAKEINTRESOURCEA(IDI_TRAY), side, side);
     Pixmap p{side, side, {}};
     if (!image) return p;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             uint32_t c = image->colour.At(x, y);
             bool clear = image->Transparent(x, y);
-            for (int byte : {0xFF, static_cast<int>(c >> 16) & 0xFF, static_cast<int>(c >> 8) & 0xFF,
-                             static_cast<int>(c) & 0xFF})
+            for (int byte : {0xFF, static_cast<int>(c >> 16) & 0xFF,
+                             static_cast<int>(c >> 8) & 0xFF, static_cast<int>(c) & 0xFF})
                 p.bytes.push_back(clear ? 0 : byte);
         }
     return p;
 }
 
 class ClockWithStatusTray : public support::ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         support::ProgramTest::SetUp();
-        if (!HaveTools()) GTEST_SKIP() << "the tray test tools are not installed (scripts/setup.sh installs them)";
+        if (!HaveTools())
+            GTEST_SKIP()
+                << "the tray test tools are not installed (scripts/setup.sh installs them)";
         ASSERT_TRUE(desktop_.Start(Home(), Desktop::Shell::WindowManager)) << desktop_.Problem();
         ASSERT_TRUE(bus_.Start(Home() + "/bus")) << bus_.Problem();
         std::filesystem::create_directories(kShots);
@@ -97,7 +103,8 @@ protected:
         std::vector<std::string> env = bus_.Env();
         env.push_back("XDG_CONFIG_HOME=" + Home() + "/config");
         env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
-        pid_ = desktop_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"}, env, Home() + "/quorvane.log");
+        pid_ =
+            desktop_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"}, env, Home() + "/quorvane.log");
         unsigned long window = 0;
         WaitUntil(
             [&] {
@@ -112,7 +119,9 @@ protected:
         kill(pid_, SIGTERM);
         return desktop_.WaitExit(pid_, 10s);
     }
-    Geometry Where(unsigned long window) { return desktop_.GeometryOf(window).value_or(Geometry{}); }
+    Geometry Where(unsigned long window) {
+        return desktop_.GeometryOf(window).value_or(Geometry{});
+    }
 
     // The clock's item as the watcher lists it, once it is the only one.
     std::optional<std::string> RegisteredItem() {
@@ -169,7 +178,8 @@ protected:
     pid_t pid_ = -1;
 };
 
-TEST_F(ClockWithStatusTray, TheIconRegistersWithThePanelsWatcherAndTellsItsPicturesTipAndAStableId) {
+TEST_F(ClockWithStatusTray,
+       TheIconRegistersWithThePanelsWatcherAndTellsItsPicturesTipAndAStableId) {
     ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
     std::this_thread::sleep_for(1s);  // the panel drawn
     Picture before = Panel();
@@ -210,12 +220,14 @@ TEST_F(ClockWithStatusTray, TheIconRegistersWithThePanelsWatcherAndTellsItsPictu
     EXPECT_TRUE(WaitUntil(
         [&] {
             Picture now = desktop_.Screenshot();
-            tip = Changed(calm.Crop(0, kPanelHeight, 400, 100), now.Crop(0, kPanelHeight, 400, 100));
+            tip =
+                Changed(calm.Crop(0, kPanelHeight, 400, 100), now.Crop(0, kPanelHeight, 400, 100));
             return tip.width > 20;
         },
         10s))
         << "no tooltip under the icon";
-    desktop_.SavePng(desktop_.Screenshot().Crop(0, 0, 400, kPanelHeight + 100), kShots + "/sni-tooltip.png");
+    desktop_.SavePng(desktop_.Screenshot().Crop(0, 0, 400, kPanelHeight + 100),
+                     kShots + "/sni-tooltip.png");
 
     // Gone from the watcher at the end; the same id at the next start.
     EXPECT_EQ(Terminate(), 0);
@@ -227,7 +239,8 @@ TEST_F(ClockWithStatusTray, TheIconRegistersWithThePanelsWatcherAndTellsItsPictu
     EXPECT_EQ(Terminate(), 0);
 }
 
-TEST_F(ClockWithStatusTray, ContextMenuOpensTheClocksMenuAtThePointKeptOnTheScreenAndTheOtherClicksDoNot) {
+TEST_F(ClockWithStatusTray,
+       ContextMenuOpensTheClocksMenuAtThePointKeptOnTheScreenAndTheOtherClicksDoNot) {
     ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
     ASSERT_NE(StartClock(), 0u);
     auto item = RegisteredItem();
@@ -252,10 +265,14 @@ TEST_F(ClockWithStatusTray, ContextMenuOpensTheClocksMenuAtThePointKeptOnTheScre
         EXPECT_EQ(call("ContextMenu", c.x, c.y), "()\n");
         auto menu = OpenMenu();
         ASSERT_TRUE(menu.has_value());
-        if (c.x == 600) desktop_.SavePng(desktop_.Screenshot().Crop(menu->x, menu->y, menu->width, menu->height),
-                                         kShots + "/sni-menu.png");
-        EXPECT_EQ(menu->x, c.right ? kScreenWidth - menu->width : std::clamp(c.x, 0, kScreenWidth - 1));
-        EXPECT_EQ(menu->y, c.bottom ? kScreenHeight - menu->height : std::clamp(c.y, 0, kScreenHeight - 1));
+        if (c.x == 600)
+            desktop_.SavePng(
+                desktop_.Screenshot().Crop(menu->x, menu->y, menu->width, menu->height),
+                kShots + "/sni-menu.png");
+        EXPECT_EQ(menu->x,
+                  c.right ? kScreenWidth - menu->width : std::clamp(c.x, 0, kScreenWidth - 1));
+        EXPECT_EQ(menu->y,
+                  c.bottom ? kScreenHeight - menu->height : std::clamp(c.y, 0, kScreenHeight - 1));
         desktop_.Tool("xdotool key Escape");
         EXPECT_TRUE(MenuClosed());
     }
@@ -268,7 +285,8 @@ TEST_F(ClockWithStatusTray, WithoutAWatcherTheIconDocksInTrayerByXEmbed) {
     std::optional<unsigned long> icon;
     ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon()).has_value(); }, 10s));
     Geometry g = Where(*icon);
-    desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height), kShots + "/sni-fallback-trayer.png");
+    desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height),
+                     kShots + "/sni-fallback-trayer.png");
     EXPECT_FALSE(ItemNamesOnTheBus());
     EXPECT_EQ(Terminate(), 0);
 }
@@ -284,7 +302,8 @@ TEST_F(ClockWithStatusTray, AWatcherStartingLaterTakesTheIconAndItsEndGivesItBac
     ASSERT_TRUE(item.has_value());
     // The panel is an XEmbed tray too: the icon may dock there for a moment,
     // and must then be there once only, as the item.
-    EXPECT_TRUE(WaitUntil([&] { return XEmbedIcons().empty(); }, 10s)) << "a second icon, by XEmbed";
+    EXPECT_TRUE(WaitUntil([&] { return XEmbedIcons().empty(); }, 10s))
+        << "a second icon, by XEmbed";
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(bus_.RegisteredItems().size(), 1u);
     EXPECT_TRUE(XEmbedIcons().empty());
@@ -294,11 +313,13 @@ TEST_F(ClockWithStatusTray, AWatcherStartingLaterTakesTheIconAndItsEndGivesItBac
     EXPECT_TRUE(WaitUntil([&] { return !ItemNamesOnTheBus(); }, 10s));
     ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
     std::optional<unsigned long> icon;
-    EXPECT_TRUE(WaitUntil([&] { return (icon = DockedIcon()).has_value(); }, 10s)) << "the icon was lost";
+    EXPECT_TRUE(WaitUntil([&] { return (icon = DockedIcon()).has_value(); }, 10s))
+        << "the icon was lost";
     EXPECT_EQ(XEmbedIcons().size(), 1u);
     if (icon) {
         Geometry g = Where(*icon);
-        desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height), kShots + "/sni-back-to-trayer.png");
+        desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height),
+                         kShots + "/sni-back-to-trayer.png");
     }
     EXPECT_EQ(Terminate(), 0);
 }

@@ -24,7 +24,7 @@ bool LoadLibrary() {
     // Kept open for the life of the process: the connection lives as long.
     void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
-#define PORT_SNI_LOAD(name)                                                       \
+#define PORT_SNI_LOAD(name)                                                  \
     g_api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
     if (g_api.name == nullptr) return false;
     PORT_SNI_DBUS_FUNCTIONS(PORT_SNI_LOAD)
@@ -96,7 +96,8 @@ DBusConnection* Open() {
     if (bus == nullptr) return nullptr;
     // The bus going away ends the items, not the program.
     g_api.dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    if (!g_api.dbus_connection_get_unix_fd(bus, &g_fd) || !display::AddWakeSource(g_fd, OnReadable)) {
+    if (!g_api.dbus_connection_get_unix_fd(bus, &g_fd) ||
+        !display::AddWakeSource(g_fd, OnReadable)) {
         g_api.dbus_connection_close(bus);
         g_api.dbus_connection_unref(bus);
         g_fd = -1;
@@ -107,7 +108,9 @@ DBusConnection* Open() {
 
 }  // namespace
 
-const Api& Dbus() { return g_api; }
+const Api& Dbus() {
+    return g_api;
+}
 
 DBusConnection* Bus() {
     if (!g_tried) {
@@ -137,12 +140,15 @@ void Dispatch() {
         bool lost = !g_api.dbus_connection_get_is_connected(g_bus);
         if (lost) Lose();
         if (g_afterDispatch != nullptr) g_afterDispatch();
-        if (g_bus == nullptr || g_api.dbus_connection_get_dispatch_status(g_bus) != DBUS_DISPATCH_DATA_REMAINS)
+        if (g_bus == nullptr ||
+            g_api.dbus_connection_get_dispatch_status(g_bus) != DBUS_DISPATCH_DATA_REMAINS)
             break;
     }
     g_dispatching = false;
 }
 
-void SetAfterDispatch(void (*afterDispatch)()) { g_afterDispatch = afterDispatch; }
+void SetAfterDispatch(void (*afterDispatch)()) {
+    g_afterDispatch = afterDispatch;
+}
 
 }  // namespace port::shell::sni

@@ -10,26 +10,55 @@
 namespace port::shell::sni {
 
 // The libdbus functions the item uses, by their own names.
-#define PORT_SNI_DBUS_FUNCTIONS(X)                                                             \
-    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set) X(dbus_connection_open_private) \
-    X(dbus_bus_register) X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_close)   \
-    X(dbus_connection_unref) X(dbus_connection_get_unix_fd) X(dbus_connection_get_is_connected) \
-    X(dbus_connection_read_write) X(dbus_connection_dispatch) X(dbus_connection_flush)        \
-    X(dbus_connection_get_dispatch_status)                                                    \
-    X(dbus_connection_send) X(dbus_connection_send_with_reply_and_block)                      \
-    X(dbus_connection_add_filter) X(dbus_connection_try_register_object_path)                 \
-    X(dbus_bus_add_match) X(dbus_bus_name_has_owner) X(dbus_bus_request_name)                 \
-    X(dbus_bus_release_name) X(dbus_bus_get_unique_name) X(dbus_message_new_method_call)      \
-    X(dbus_message_new_method_return) X(dbus_message_new_error) X(dbus_message_new_signal)    \
-    X(dbus_message_unref) X(dbus_message_get_type) X(dbus_message_is_signal)                  \
-    X(dbus_message_is_method_call) X(dbus_message_get_reply_serial)                           \
-    X(dbus_message_get_destination) X(dbus_message_get_member) X(dbus_message_get_interface)  \
-    X(dbus_message_get_args) X(dbus_message_append_args) X(dbus_message_iter_init_append)     \
-    X(dbus_message_iter_append_basic) X(dbus_message_iter_open_container)                     \
-    X(dbus_message_iter_close_container) X(dbus_message_iter_append_fixed_array)
+// clang-format off
+#define PORT_SNI_DBUS_FUNCTIONS(X) \
+    X(dbus_error_init) \
+    X(dbus_error_free) \
+    X(dbus_error_is_set) \
+    X(dbus_connection_open_private) \
+    X(dbus_bus_register) \
+    X(dbus_connection_set_exit_on_disconnect) \
+    X(dbus_connection_close) \
+    X(dbus_connection_unref) \
+    X(dbus_connection_get_unix_fd) \
+    X(dbus_connection_get_is_connected) \
+    X(dbus_connection_read_write) \
+    X(dbus_connection_dispatch) \
+    X(dbus_connection_flush) \
+    X(dbus_connection_get_dispatch_status) \
+    X(dbus_connection_send) \
+    X(dbus_connection_send_with_reply_and_block) \
+    X(dbus_connection_add_filter) \
+    X(dbus_connection_try_register_object_path) \
+    X(dbus_bus_add_match) \
+    X(dbus_bus_name_has_owner) \
+    X(dbus_bus_request_name) \
+    X(dbus_bus_release_name) \
+    X(dbus_bus_get_unique_name) \
+    X(dbus_message_new_method_call) \
+    X(dbus_message_new_method_return) \
+    X(dbus_message_new_error) \
+    X(dbus_message_new_signal) \
+    X(dbus_message_unref) \
+    X(dbus_message_get_type) \
+    X(dbus_message_is_signal) \
+    X(dbus_message_is_method_call) \
+    X(dbus_message_get_reply_serial) \
+    X(dbus_message_get_destination) \
+    X(dbus_message_get_member) \
+    X(dbus_message_get_interface) \
+    X(dbus_message_get_args) \
+    X(dbus_message_append_args) \
+    X(dbus_message_iter_init_append) \
+    X(dbus_message_iter_append_basic) \
+    X(dbus_message_iter_open_container) \
+    X(dbus_message_iter_close_container) \
+    X(dbus_message_iter_append_fixed_array)
+// clang-format on
 
 struct Api {
-#define PORT_SNI_FIELD(name) decltype(&::name) name;
+// A declaration's name cannot be parenthesised.
+#define PORT_SNI_FIELD(name) decltype(&::name) name;  // NOLINT(bugprone-macro-parentheses)
     PORT_SNI_DBUS_FUNCTIONS(PORT_SNI_FIELD)
 #undef PORT_SNI_FIELD
 };

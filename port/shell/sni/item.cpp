@@ -18,7 +18,9 @@ namespace {
 
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 
-bool Is(const char* text, const char* wanted) { return text != nullptr && std::strcmp(text, wanted) == 0; }
+bool Is(const char* text, const char* wanted) {
+    return text != nullptr && std::strcmp(text, wanted) == 0;
+}
 
 // The same in every run: the program's name and the icon's id, as the
 // platform knows an icon by its program and its id.
@@ -36,31 +38,49 @@ struct Property {
 
 // No Menu: the host asks for the menu with ContextMenu, and the program
 // opens its own, as it does on the platform's tray.
-const Property kItemProperties[] = {
-    {"Category", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, "ApplicationStatus"); }},
-    {"Id", "s", [](DBusMessageIter* it, const Item& item, const NotifyIcon&) { AppendString(it, IdOf(item)); }},
-    {"Title", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendString(it, r.tip); }},
-    {"Status", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, "Active"); }},
-    {"WindowId", "i", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendInt32(it, 0); }},
-    {"IconName", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+constexpr Property kItemProperties[] = {
+    {"Category", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) {
+         AppendString(it, "ApplicationStatus");
+     }},
+    {"Id", "s",
+     [](DBusMessageIter* it, const Item& item, const NotifyIcon&) {
+         AppendString(it, IdOf(item));
+     }},
+    {"Title", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendString(it, r.tip); }},
+    {"Status", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, "Active"); }},
+    {"WindowId", "i",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendInt32(it, 0); }},
+    {"IconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
     {"IconPixmap", "a(iiay)",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendPixmaps(it, IconPixmaps(r)); }},
-    {"OverlayIconName", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
-    {"OverlayIconPixmap", "a(iiay)", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
-    {"AttentionIconName", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) {
+         AppendPixmaps(it, IconPixmaps(r));
+     }},
+    {"OverlayIconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"OverlayIconPixmap", "a(iiay)",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
+    {"AttentionIconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
     {"AttentionIconPixmap", "a(iiay)",
      [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
-    {"AttentionMovieName", "s", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"AttentionMovieName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
     {"ToolTip", "(sa(iiay)ss)",
      [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendToolTip(it, r.tip); }},
-    {"ItemIsMenu", "b", [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendBool(it, false); }},
+    {"ItemIsMenu", "b",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendBool(it, false); }},
 };
 
-const char kIntrospection[] =
-    DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node><interface name=\"org.kde.StatusNotifierItem\">"
-    "<property name=\"Category\" type=\"s\" access=\"read\"/><property name=\"Id\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Title\" type=\"s\" access=\"read\"/><property name=\"Status\" type=\"s\" access=\"read\"/>"
+    "<property name=\"Category\" type=\"s\" access=\"read\"/><property name=\"Id\" type=\"s\" "
+    "access=\"read\"/>"
+    "<property name=\"Title\" type=\"s\" access=\"read\"/><property name=\"Status\" type=\"s\" "
+    "access=\"read\"/>"
     "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
     "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
     "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
@@ -84,25 +104,27 @@ const char kIntrospection[] =
     "</interface><interface name=\"org.freedesktop.DBus.Properties\">"
     "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
     "<arg type=\"v\" direction=\"out\"/></method>"
-    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>"
+    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "
+    "direction=\"out\"/></method>"
     "</interface><interface name=\"org.freedesktop.DBus.Introspectable\">"
     "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface></node>";
 
-void AppendProperty(DBusMessageIter* iter, const Property& property, const Item& item, const NotifyIcon& record) {
+void AppendProperty(DBusMessageIter* iter, const Property& property, const Item& item,
+                    const NotifyIcon& record) {
     DBusMessageIter variant;
     Dbus().dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, property.signature, &variant);
     property.write(&variant, item, record);
     Dbus().dbus_message_iter_close_container(iter, &variant);
 }
 
-DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& item, const NotifyIcon& record) {
+DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& item,
+                          const NotifyIcon& record) {
     const Api& d = Dbus();
     const char* interface = nullptr;
     const char* name = nullptr;
     DBusMessageIter iter;
-    if (Is(member, "Get") &&
-        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                                DBUS_TYPE_INVALID)) {
+    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
+                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
         auto found = std::find_if(std::begin(kItemProperties), std::end(kItemProperties),
                                   [&](const Property& p) { return Is(name, p.name); });
         if (!Is(interface, kItemInterface) || found == std::end(kItemProperties))
@@ -128,7 +150,8 @@ DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& ite
         d.dbus_message_iter_close_container(&iter, &all);
         return reply;
     }
-    if (Is(member, "Set")) return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
+    if (Is(member, "Set"))
+        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
     return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "no such call");
 }
 
@@ -158,12 +181,14 @@ DBusMessage* OnItemCall(DBusMessage* call, const char* member, const Item& item)
     for (const auto& click : kClicks) {
         if (!Is(member, click.method)) continue;
         dbus_int32_t x = 0, y = 0;
-        if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INVALID))
+        if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                                     DBUS_TYPE_INVALID))
             return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "expected (ii)");
         Click(item, x, y, click.down, click.up);
         return d.dbus_message_new_method_return(call);
     }
-    if (Is(member, "Scroll") || Is(member, "ProvideXdgActivationToken")) return d.dbus_message_new_method_return(call);
+    if (Is(member, "Scroll") || Is(member, "ProvideXdgActivationToken"))
+        return d.dbus_message_new_method_return(call);
     return nullptr;
 }
 
@@ -177,7 +202,8 @@ Item* Addressed(DBusMessage* message) {
 
 DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
     const Api& d = Dbus();
-    if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     Item* item = Addressed(message);
     const NotifyIcon* record = item != nullptr ? FindNotifyIcon(item->owner, item->id) : nullptr;
     if (record == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
@@ -221,7 +247,8 @@ bool ExportItems(DBusConnection* bus) {
         v.message_function = OnMessage;
         return v;
     }();
-    return Dbus().dbus_connection_try_register_object_path(bus, kItemPath, &vtable, nullptr, nullptr);
+    return Dbus().dbus_connection_try_register_object_path(bus, kItemPath, &vtable, nullptr,
+                                                           nullptr);
 }
 
 void RememberRecord(Item& item) {
@@ -239,7 +266,8 @@ void SignalChanges(Item& item) {
         Signal("NewTitle");
         Signal("NewToolTip");
     }
-    if (record->image.pixels != item.pixels || record->transparent != item.transparent) Signal("NewIcon");
+    if (record->image.pixels != item.pixels || record->transparent != item.transparent)
+        Signal("NewIcon");
     RememberRecord(item);
 }
 

@@ -19,7 +19,7 @@ constexpr char kItemPath[] = "/StatusNotifierItem";
 struct Item {
     HWND owner = nullptr;
     UINT id = 0;
-    std::string name;  // the bus name it owns; empty: our unique name
+    std::string name;         // the bus name it owns; empty: our unique name
     bool registered = false;  // registration sent to the current watcher
     // What the host was last told, to signal only what changes.
     std::string tip;

@@ -13,7 +13,8 @@ Pixmap FromImage(const gdi::Surface& image, const std::vector<bool>& transparent
     Pixmap out{image.width, image.height, {}};
     out.argb.reserve(image.pixels.size() * 4);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
-        uint32_t pixel = i < transparent.size() && transparent[i] ? 0 : 0xFF000000u | image.pixels[i];
+        uint32_t pixel =
+            i < transparent.size() && transparent[i] ? 0 : 0xFF000000u | image.pixels[i];
         for (int shift : {24, 16, 8, 0}) out.argb.push_back(static_cast<uint8_t>(pixel >> shift));
     }
     return out;
@@ -39,9 +40,10 @@ std::vector<Pixmap> IconPixmaps(const NotifyIcon& record) {
     auto entries = group ? res::ParseIconGroup(*group) : std::nullopt;
     if (!entries) return pixmaps;
     // Each larger size once: LoadIconImage takes its deepest image.
-    std::sort(entries->begin(), entries->end(), [](const res::IconDirEntry& a, const res::IconDirEntry& b) {
-        return a.width * a.height < b.width * b.height;
-    });
+    std::sort(entries->begin(), entries->end(),
+              [](const res::IconDirEntry& a, const res::IconDirEntry& b) {
+                  return a.width * a.height < b.width * b.height;
+              });
     for (const res::IconDirEntry& entry : *entries) {
         const Pixmap& last = pixmaps.back();
         if (entry.width * entry.height <= last.width * last.height) continue;

@@ -21,8 +21,8 @@ constexpr char kWatcherMatch[] =
 
 bool g_started = false;
 bool g_watcherThere = false;
-bool g_refused = false;   // the watcher answered a registration with an error
-bool g_changed = false;   // the above changed since the icons were last routed
+bool g_refused = false;                      // the watcher answered a registration with an error
+bool g_changed = false;                      // the above changed since the icons were last routed
 std::vector<dbus_uint32_t> g_registrations;  // serials still waiting for their reply
 unsigned g_nextItem = 1;
 
@@ -30,8 +30,8 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
     const Api& d = Dbus();
     if (d.dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
         const char *name = nullptr, *before = nullptr, *now = nullptr;
-        if (d.dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
-                                    DBUS_TYPE_STRING, &now, DBUS_TYPE_INVALID) &&
+        if (d.dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
+                                    &before, DBUS_TYPE_STRING, &now, DBUS_TYPE_INVALID) &&
             std::strcmp(name, kWatcher) == 0) {
             // A new watcher knows none of the items: each registers again.
             g_watcherThere = *now != '\0';
@@ -87,17 +87,20 @@ void Start() {
 // sees the item go when the name is released.
 std::string TakeName() {
     DBusConnection* bus = Bus();
-    std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(g_nextItem++);
+    std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
+                       std::to_string(g_nextItem++);
     DBusError error;
     Dbus().dbus_error_init(&error);
-    int result = Dbus().dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
+    int result =
+        Dbus().dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
     Dbus().dbus_error_free(&error);
     return result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER ? name : std::string();
 }
 
 void Register(Item& item) {
     const Api& d = Dbus();
-    DBusMessage* call = d.dbus_message_new_method_call(kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem");
+    DBusMessage* call = d.dbus_message_new_method_call(kWatcher, kWatcherPath, kWatcher,
+                                                       "RegisterStatusNotifierItem");
     if (call == nullptr) return;
     std::string service = item.name.empty() ? d.dbus_bus_get_unique_name(Bus()) : item.name;
     const char* text = service.c_str();
