@@ -3,6 +3,10 @@
 // xfce4-panel's status tray on it (the watcher, and an XEmbed tray too),
 // or trayer alone. Looked at over the bus with gdbus and on the screen.
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -322,6 +326,103 @@ TEST_F(ClockWithStatusTray, AWatcherStartingLaterTakesTheIconAndItsEndGivesItBac
                          kShots + "/sni-back-to-trayer.png");
     }
     EXPECT_EQ(Terminate(), 0);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The probe's icon changed by NIM_MODIFY and clicked over the bus: the
+// signals tell the host what changed, and each click reaches the owner as
+// the platform's mouse messages with the cursor at the point.
+TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysMouseMessages) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    std::string signals = Home() + "/signals.log", probeLog = Home() + "/probe.log",
+                fifo = Home() + "/probe.fifo";
+    desktop_.Launch({"dbus-monitor", "--address", "unix:path=" + Home() + "/bus/run/bus",
+                     "type='signal',interface='org.kde.StatusNotifierItem'"},
+                    {}, signals);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> env = bus_.Env();
+    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
+    pid_t probe =
+        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    int commands = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(commands, 0);
+    size_t done = 1;  // the first "add"
+    auto command = [&](const std::string& line) {
+        std::string text = line + "\n";
+        ASSERT_EQ(write(commands, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ++done;
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(ReadAll(probeLog), "done ") == done; }, 5s))
+            << line;
+    };
+    auto signalled = [&](const char* member, size_t times) {
+        return WaitUntil(
+            [&] { return CountOf(ReadAll(signals), std::string("member=") + member) == times; },
+            5s);
+    };
+    command("tip Quorvane 2");
+    EXPECT_TRUE(signalled("NewTitle", 1));
+    EXPECT_TRUE(signalled("NewToolTip", 1));
+    EXPECT_EQ(Property(*item, "Title"), "(<'Quorvane 2'>,)\n");
+    EXPECT_EQ(Property(*item, "ToolTip"), "(<('', @a(iiay) [], 'Quorvane 2', '')>,)\n");
+    command("icon 32");
+    EXPECT_TRUE(signalled("NewIcon", 1));
+    auto pixmaps = ParsePixmaps(Property(*item, "IconPixmap"));
+    ASSERT_FALSE(pixmaps.empty());
+    EXPECT_EQ(pixmaps.front().width, 32);
+    EXPECT_EQ(pixmaps.front().bytes, Expected(32).bytes);
+    // A change to what it already shows tells nothing.
+    command("tip Quorvane 2");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(CountOf(ReadAll(signals), "member=NewTitle"), 1u);
+    EXPECT_EQ(CountOf(ReadAll(signals), "member=NewIcon"), 1u);
+
+    const struct {
+        const char* method;
+        int x, y;
+        const char* expected;  // the callback messages, with the cursor then
+    } clicks[] = {
+        {"Activate", 10, 20, "notify 1 0x201 at 10,20\nnotify 1 0x202 at 10,20\n"},
+        {"SecondaryActivate", 30, 40, "notify 1 0x207 at 30,40\nnotify 1 0x208 at 30,40\n"},
+        {"ContextMenu", 600, 400, "notify 1 0x204 at 600,400\nnotify 1 0x205 at 600,400\n"},
+        {"ContextMenu", 5000, -300, "notify 1 0x204 at 1279,0\nnotify 1 0x205 at 1279,0\n"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.method);
+        size_t before = ReadAll(probeLog).size();
+        EXPECT_EQ(bus_.Call(ServiceOf(*item), PathOf(*item),
+                            std::string("org.kde.StatusNotifierItem.") + click.method,
+                            std::to_string(click.x) + " " + std::to_string(click.y)),
+                  "()\n");
+        std::string said;
+        WaitUntil([&] { return CountOf(said = ReadAll(probeLog).substr(before), "notify") >= 2; },
+                  5s);
+        EXPECT_EQ(said, click.expected);
+    }
+
+    // Deleted, it leaves the watcher; added again, it is there once.
+    command("delete");
+    EXPECT_TRUE(
+        WaitUntil([&] { return bus_.RegisteredItems().empty() && !ItemNamesOnTheBus(); }, 10s));
+    command("add");
+    EXPECT_TRUE(RegisteredItem().has_value());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(bus_.RegisteredItems().size(), 1u);
+    command("quit");
+    EXPECT_EQ(desktop_.WaitExit(probe, 10s), 0);
+    close(commands);
 }
 
 }  // namespace
