@@ -11,7 +11,7 @@ packages=(
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
-packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin)  # tray icons as StatusNotifierItems; their tests' own bus, panel and gdbus
+packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=("$@")
 
 missing=()

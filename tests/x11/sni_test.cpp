@@ -425,4 +425,31 @@ TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysM
     close(commands);
 }
 
+// A watcher that no host serves would make the icon one nobody sees: the
+// icon stays by XEmbed until the watcher says a host came.
+TEST_F(ClockWithStatusTray, AWatcherWithoutAHostLeavesTheIconToXEmbedUntilAHostComes) {
+    if (std::system("/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+        GTEST_SKIP()
+            << "python3-dbus and python3-gi are not installed (scripts/setup.sh installs them)";
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    pid_t watcher =
+        desktop_.Launch({"/usr/bin/python3", QUORVANE_SOURCE_DIR "/tests/x11/bare_watcher.py"},
+                        bus_.Env(), Home() + "/watcher.log");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& name : bus_.Names())
+                if (name == "org.kde.StatusNotifierWatcher") return true;
+            return false;
+        },
+        10s));
+    ASSERT_NE(StartClock(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return DockedIcon().has_value(); }, 10s)) << "the icon was lost";
+    EXPECT_TRUE(bus_.RegisteredItems().empty());
+    kill(watcher, SIGUSR1);
+    EXPECT_TRUE(RegisteredItem().has_value());
+    EXPECT_TRUE(WaitUntil([&] { return XEmbedIcons().empty(); }, 10s))
+        << "a second icon, by XEmbed";
+    EXPECT_EQ(Terminate(), 0);
+}
+
 }  // namespace

@@ -53,7 +53,11 @@ namespace port::shell::sni {
     X(dbus_message_iter_append_basic) \
     X(dbus_message_iter_open_container) \
     X(dbus_message_iter_close_container) \
-    X(dbus_message_iter_append_fixed_array)
+    X(dbus_message_iter_append_fixed_array) \
+    X(dbus_message_iter_init) \
+    X(dbus_message_iter_get_arg_type) \
+    X(dbus_message_iter_recurse) \
+    X(dbus_message_iter_get_basic)
 // clang-format on
 
 struct Api {

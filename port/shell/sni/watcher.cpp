@@ -1,6 +1,7 @@
-// Following the org.kde.StatusNotifierWatcher: whether one is on the bus,
-// registering each item with it, and moving the icons between the tray
-// protocols when it comes, goes, is replaced or refuses an item.
+// Following the org.kde.StatusNotifierWatcher: whether one is on the bus
+// with a host that shows its items, registering each item with it, and
+// moving the icons between the tray protocols when it comes, goes, is
+// replaced, loses its host or refuses an item.
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -18,13 +19,20 @@ constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kWatcherMatch[] =
     "type='signal',sender='" DBUS_SERVICE_DBUS "',interface='" DBUS_INTERFACE_DBUS
     "',member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'";
+constexpr char kHostMatch[] =
+    "type='signal',sender='org.kde.StatusNotifierWatcher',interface='org.kde."
+    "StatusNotifierWatcher'";
 
 bool g_started = false;
 bool g_watcherThere = false;
+bool g_hostThere = false;                    // the watcher says a host shows its items
+bool g_askHost = false;                      // to be asked again, outside the dispatch
 bool g_refused = false;                      // the watcher answered a registration with an error
 bool g_changed = false;                      // the above changed since the icons were last routed
 std::vector<dbus_uint32_t> g_registrations;  // serials still waiting for their reply
 unsigned g_nextItem = 1;
+// A watcher slower than this to say whether it has a host is taken to have one.
+constexpr int kAskTimeoutMs = 1000;
 
 DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
     const Api& d = Dbus();
@@ -35,11 +43,17 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
             std::strcmp(name, kWatcher) == 0) {
             // A new watcher knows none of the items: each registers again.
             g_watcherThere = *now != '\0';
+            g_askHost = g_watcherThere;
             g_refused = false;
             g_changed = true;
             g_registrations.clear();
             for (Item& item : Items()) item.registered = false;
         }
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    if (d.dbus_message_is_signal(message, kWatcher, "StatusNotifierHostRegistered") ||
+        d.dbus_message_is_signal(message, kWatcher, "StatusNotifierHostUnregistered")) {
+        g_askHost = true;
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
     int type = d.dbus_message_get_type(message);
@@ -54,13 +68,52 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
-// Routing may register and release names, which waits for replies: it is
-// done here, after the dispatch that told of the change.
+// Whether a host shows the watcher's items: without one, an item would be
+// an icon nobody sees. A watcher that cannot say is taken at its word.
+bool HostRegistered() {
+    const Api& d = Dbus();
+    DBusMessage* call =
+        d.dbus_message_new_method_call(kWatcher, kWatcherPath, DBUS_INTERFACE_PROPERTIES, "Get");
+    if (call == nullptr) return true;
+    const char* interface = kWatcher;
+    const char* property = "IsStatusNotifierHostRegistered";
+    d.dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                               DBUS_TYPE_INVALID);
+    DBusError error;
+    d.dbus_error_init(&error);
+    DBusMessage* reply =
+        d.dbus_connection_send_with_reply_and_block(Bus(), call, kAskTimeoutMs, &error);
+    d.dbus_message_unref(call);
+    d.dbus_error_free(&error);
+    if (reply == nullptr) return true;
+    dbus_bool_t registered = TRUE;
+    DBusMessageIter iter, variant;
+    if (d.dbus_message_iter_init(reply, &iter) &&
+        d.dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
+        d.dbus_message_iter_recurse(&iter, &variant);
+        if (d.dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN)
+            d.dbus_message_iter_get_basic(&variant, &registered);
+    }
+    d.dbus_message_unref(reply);
+    return registered != FALSE;
+}
+
+void AskHost() {
+    g_askHost = false;
+    bool there = g_watcherThere && Bus() != nullptr && HostRegistered();
+    if (there != g_hostThere) g_changed = true;
+    g_hostThere = there;
+}
+
+// Routing may register and release names, and asking for the host waits
+// for a reply: both are done here, after the dispatch that told of the change.
 void AfterDispatch() {
     if (Bus() == nullptr && g_watcherThere) {
         g_watcherThere = false;
+        g_hostThere = false;
         g_changed = true;
     }
+    if (g_askHost) AskHost();
     if (!g_changed) return;
     g_changed = false;
     RerouteIcons();
@@ -79,8 +132,12 @@ void Start() {
     // Watched before asked about, so that a watcher starting in between is seen.
     d.dbus_bus_add_match(bus, kWatcherMatch, &error);
     d.dbus_error_free(&error);
+    d.dbus_bus_add_match(bus, kHostMatch, &error);
+    d.dbus_error_free(&error);
     g_watcherThere = d.dbus_bus_name_has_owner(bus, kWatcher, &error);
     d.dbus_error_free(&error);
+    g_askHost = false;
+    g_hostThere = g_watcherThere && HostRegistered();
 }
 
 // A name of the item's own, as the protocol suggests: the watcher then
@@ -117,7 +174,7 @@ void Register(Item& item) {
 
 bool Hosted() {
     if (!g_started) Start();
-    return Bus() != nullptr && g_watcherThere && !g_refused;
+    return Bus() != nullptr && g_watcherThere && g_hostThere && !g_refused;
 }
 
 void Show(HWND owner, UINT id) {
