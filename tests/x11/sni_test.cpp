@@ -176,6 +176,20 @@ class ClockWithStatusTray : public support::ProgramTest {
             5s);
     }
     Picture Panel() { return desktop_.Screenshot().Crop(0, 0, kPanelWidth, kPanelHeight); }
+    // The panel once it has stopped changing (drawn, and its items laid out).
+    Picture SettledPanel() {
+        Picture last = Panel();
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                Picture now = Panel();
+                bool same = now.pixels == last.pixels;
+                last = std::move(now);
+                return same;
+            },
+            10s);
+        return last;
+    }
 
     Desktop desktop_;
     SessionBus bus_{desktop_};
@@ -185,8 +199,7 @@ class ClockWithStatusTray : public support::ProgramTest {
 TEST_F(ClockWithStatusTray,
        TheIconRegistersWithThePanelsWatcherAndTellsItsPicturesTipAndAStableId) {
     ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
-    std::this_thread::sleep_for(1s);  // the panel drawn
-    Picture before = Panel();
+    Picture before = SettledPanel();
     ASSERT_NE(StartClock(), 0u);
     auto item = RegisteredItem();
     ASSERT_TRUE(item.has_value());

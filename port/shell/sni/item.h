@@ -1,7 +1,9 @@
 // The items: one per notification icon that a watcher shows, all served by
 // one object at /StatusNotifierItem and told apart by the bus name each
-// one owns (the name it registered with the watcher). watcher.cpp makes
-// and ends them; item.cpp answers the host's calls on them.
+// one owns (the name it registered with the watcher). A host that calls our
+// unique name instead, as xfce4-panel does, reaches the first item: the
+// clock has one icon. watcher.cpp makes and ends them; item.cpp answers the
+// host's calls on them.
 #pragma once
 
 #include <list>
