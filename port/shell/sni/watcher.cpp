@@ -138,6 +138,8 @@ void Start() {
     d.dbus_error_free(&error);
     g_askHost = false;
     g_hostThere = g_watcherThere && HostRegistered();
+    // What came in while waiting for those replies is queued, not on the socket.
+    Dispatch();
 }
 
 // A name of the item's own, as the protocol suggests: the watcher then
