@@ -12,6 +12,7 @@ packages=(
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
 packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis)  # the packages and their checkers (label package)
+packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=("$@")
 
 missing=()

@@ -6,8 +6,8 @@
 
 #include <shellapi.h>
 
-#include "display/display.h"
 #include "kernel/faults.h"
+#include "shell/tray_route.h"
 #include "user/icons.h"
 #include "user/window.h"
 
@@ -34,17 +34,13 @@ void Apply(NotifyIcon& icon, const NOTIFYICONDATAA& data) {
         const user::Icon* image = user::Icons().Find(data.hIcon);
         icon.image = image != nullptr ? image->image : gdi::Surface{};
         icon.transparent = image != nullptr ? image->transparent : std::vector<bool>{};
+        icon.source = image != nullptr ? image->source : user::IconSource{};
     }
     if (data.uFlags & NIF_TIP) {
         // The tip is read within its 64 bytes, terminated or not.
         const char* tip = data.szTip;
         icon.tip.assign(tip, std::find(tip, tip + sizeof data.szTip, '\0'));
     }
-}
-
-void Changed(const NotifyIcon& icon) {
-    if (display::Current().NotifyIconChanged != nullptr)
-        display::Current().NotifyIconChanged(icon.owner, icon.id);
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ void ForgetNotifyIcons(HWND owner) {
         }
         UINT id = it->id;
         it = Icons().erase(it);
-        if (display::Current().NotifyIconRemoved != nullptr) display::Current().NotifyIconRemoved(owner, id);
+        WithdrawIcon(owner, id);
     }
 }
 
@@ -87,22 +83,21 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
     switch (message) {
         case NIM_ADD: {
             if (existing != nullptr) return FALSE;
-            NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}};
+            NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}, {}};
             Apply(icon, *data);
             Icons().push_back(std::move(icon));
-            Changed(Icons().back());
+            ShowIcon(data->hWnd, data->uID);
             return TRUE;
         }
         case NIM_MODIFY:
             if (existing == nullptr) return FALSE;
             Apply(*existing, *data);
-            Changed(*existing);
+            ShowIcon(data->hWnd, data->uID);
             return TRUE;
         case NIM_DELETE:
             if (existing == nullptr) return FALSE;
             Icons().remove_if([&](const NotifyIcon& icon) { return &icon == existing; });
-            if (port::display::Current().NotifyIconRemoved != nullptr)
-                port::display::Current().NotifyIconRemoved(data->hWnd, data->uID);
+            WithdrawIcon(data->hWnd, data->uID);
             return TRUE;
         default:
             return FALSE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gdi/surface.h"
+#include "user/icons.h"
 
 namespace port::shell {
 
@@ -16,6 +17,7 @@ struct NotifyIcon {
     gdi::Surface image;              // empty when the record has no icon
     std::vector<bool> transparent;   // one per pixel of image
     std::string tip;
+    user::IconSource source;         // the group the image came from
 };
 
 const NotifyIcon* FindNotifyIcon(HWND owner, UINT id);

@@ -15,5 +15,10 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x)
             icon->transparent[static_cast<size_t>(y) * image->width + x] = image->Transparent(x, y);
+    icon->source.instance = instance;
+    if (IS_INTRESOURCE(name))
+        icon->source.id = reinterpret_cast<uintptr_t>(name);
+    else
+        icon->source.name = name;
     return port::ToHandle<HANDLE>(port::user::Icons().Add(std::move(icon)));
 }

@@ -101,14 +101,23 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         return false;
     }
     if (shell == Shell::WindowManager) return true;
-    Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
-            "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
-           {config}, home + "/desktop/trayer.log");
+    return StartTrayer();
+}
+
+bool Desktop::StartTrayer() {
+    trayer_ = Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80",
+                      "--heighttype", "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
+                     {"XDG_CONFIG_HOME=" + home_ + "/desktop"}, home_ + "/desktop/trayer.log");
     if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
         problem_ = "trayer did not start";
         return false;
     }
     return true;
+}
+
+void Desktop::StopTrayer() {
+    if (trayer_ > 0) Kill(trayer_);
+    trayer_ = -1;
 }
 
 bool Desktop::WaitForServer(int fd) {
@@ -145,7 +154,9 @@ void Desktop::Stop() {
 }
 
 pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
-    std::vector<std::string> entries, dropped = {"DISPLAY=", "PORT_DISPLAY=", "XDG_CONFIG_HOME=", "PORT_RUNTIME_DIR="};
+    // The test's own session bus or none: never the one of whoever runs the tests.
+    std::vector<std::string> entries, dropped = {"DISPLAY=",          "PORT_DISPLAY=",           "XDG_CONFIG_HOME=",
+                                                 "PORT_RUNTIME_DIR=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR="};
     // What `env` sets or takes away replaces what this process has.
     for (const std::string& e : env) dropped.push_back(e.substr(0, e.find('=')) + "=");
     for (char** e = environ; *e != nullptr; ++e) {

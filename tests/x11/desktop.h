@@ -49,13 +49,17 @@ public:
     // Problem()) when one of them does not come up.
     bool Start(const std::string& home, Shell shell = Shell::WindowManagerAndTray);
     void Stop();
+    // trayer, on its own: for a desktop started without it, or again.
+    bool StartTrayer();
+    void StopTrayer();
     const std::string& Problem() const { return problem_; }
     std::string Display() const { return ":" + std::to_string(display_); }
     pid_t ServerPid() const { return server_; }
 
-    // Starts a program on this desktop with `env` added (NAME=value) or
-    // taken away (NAME alone), its output in `log`. PORT_DISPLAY is never
-    // passed on.
+    // Starts a program on this desktop with `env` added (NAME=value, in
+    // place of the same name in the test's environment) or taken away (NAME
+    // alone), its output in `log`. PORT_DISPLAY and the test's session bus
+    // are never passed on.
     pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
     // The exit code once `pid` has ended, or nothing after `timeout`.
     std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);
@@ -83,6 +87,7 @@ private:
 
     int display_ = -1;
     pid_t server_ = -1;
+    pid_t trayer_ = -1;
     std::vector<pid_t> started_;
     std::string home_;
     std::string problem_;

@@ -1,0 +1,274 @@
+// The item object: the properties a tray host reads, and its clicks, which
+// reach the icon's owner as the mouse messages of the same click on the
+// platform's own tray.
+#include "shell/sni/item.h"
+
+#include <algorithm>
+#include <cerrno>  // program_invocation_short_name
+#include <cstring>
+
+#include "display/display.h"
+#include "shell/notify_icon.h"
+#include "shell/sni/marshal.h"
+#include "shell/sni/pixmap.h"
+#include "user/input.h"
+
+namespace port::shell::sni {
+namespace {
+
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+
+bool Is(const char* text, const char* wanted) {
+    return text != nullptr && std::strcmp(text, wanted) == 0;
+}
+
+// The same in every run: the program's name and the icon's id, as the
+// platform knows an icon by its program and its id.
+std::string IdOf(const Item& item) {
+    return std::string(program_invocation_short_name) + "-" + std::to_string(item.id);
+}
+
+using Writer = void (*)(DBusMessageIter*, const Item&, const NotifyIcon&);
+
+struct Property {
+    const char* name;
+    const char* signature;
+    Writer write;
+};
+
+// No Menu: the host asks for the menu with ContextMenu, and the program
+// opens its own, as it does on the platform's tray.
+constexpr Property kItemProperties[] = {
+    {"Category", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) {
+         AppendString(it, "ApplicationStatus");
+     }},
+    {"Id", "s",
+     [](DBusMessageIter* it, const Item& item, const NotifyIcon&) {
+         AppendString(it, IdOf(item));
+     }},
+    {"Title", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendString(it, r.tip); }},
+    {"Status", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, "Active"); }},
+    {"WindowId", "i",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendInt32(it, 0); }},
+    {"IconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"IconPixmap", "a(iiay)",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) {
+         AppendPixmaps(it, IconPixmaps(r));
+     }},
+    {"OverlayIconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"OverlayIconPixmap", "a(iiay)",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
+    {"AttentionIconName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"AttentionIconPixmap", "a(iiay)",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
+    {"AttentionMovieName", "s",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+    {"ToolTip", "(sa(iiay)ss)",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendToolTip(it, r.tip); }},
+    {"ItemIsMenu", "b",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendBool(it, false); }},
+};
+
+const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+    "<node><interface name=\"org.kde.StatusNotifierItem\">"
+    "<property name=\"Category\" type=\"s\" access=\"read\"/><property name=\"Id\" type=\"s\" "
+    "access=\"read\"/>"
+    "<property name=\"Title\" type=\"s\" access=\"read\"/><property name=\"Status\" type=\"s\" "
+    "access=\"read\"/>"
+    "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
+    "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
+    "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+    "<property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>"
+    "<property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+    "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
+    "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+    "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
+    "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
+    "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
+    "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+    "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+    "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+    "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
+    "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewToolTip\"/>"
+    "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
+    "</interface><interface name=\"org.freedesktop.DBus.Properties\">"
+    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+    "<arg type=\"v\" direction=\"out\"/></method>"
+    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "
+    "direction=\"out\"/></method>"
+    "</interface><interface name=\"org.freedesktop.DBus.Introspectable\">"
+    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface></node>";
+
+void AppendProperty(DBusMessageIter* iter, const Property& property, const Item& item,
+                    const NotifyIcon& record) {
+    DBusMessageIter variant;
+    Dbus().dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, property.signature, &variant);
+    property.write(&variant, item, record);
+    Dbus().dbus_message_iter_close_container(iter, &variant);
+}
+
+DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& item,
+                          const NotifyIcon& record) {
+    const Api& d = Dbus();
+    const char* interface = nullptr;
+    const char* name = nullptr;
+    DBusMessageIter iter;
+    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
+                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+        auto found = std::find_if(std::begin(kItemProperties), std::end(kItemProperties),
+                                  [&](const Property& p) { return Is(name, p.name); });
+        if (!Is(interface, kItemInterface) || found == std::end(kItemProperties))
+            return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
+        DBusMessage* reply = d.dbus_message_new_method_return(call);
+        d.dbus_message_iter_init_append(reply, &iter);
+        AppendProperty(&iter, *found, item, record);
+        return reply;
+    }
+    if (Is(member, "GetAll") &&
+        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
+        DBusMessage* reply = d.dbus_message_new_method_return(call);
+        DBusMessageIter all, entry;
+        d.dbus_message_iter_init_append(reply, &iter);
+        d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &all);
+        for (const Property& property : kItemProperties) {
+            if (!Is(interface, kItemInterface)) break;
+            d.dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+            AppendString(&entry, property.name);
+            AppendProperty(&entry, property, item, record);
+            d.dbus_message_iter_close_container(&all, &entry);
+        }
+        d.dbus_message_iter_close_container(&iter, &all);
+        return reply;
+    }
+    if (Is(member, "Set"))
+        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
+    return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "no such call");
+}
+
+// A click at (x, y) on the screen: the cursor goes there first (kept on the
+// desktop), so the owner finds it there when it opens its menu.
+void Click(const Item& item, dbus_int32_t x, dbus_int32_t y, UINT down, UINT up) {
+    RECT desktop = display::Current().DesktopRect();
+    POINT at{std::clamp<LONG>(x, desktop.left, std::max(desktop.left, desktop.right - 1)),
+             std::clamp<LONG>(y, desktop.top, std::max(desktop.top, desktop.bottom - 1))};
+    user::SetCursorPosition(at);
+    NotifyIconEvent(item.owner, item.id, down);
+    NotifyIconEvent(item.owner, item.id, up);
+}
+
+// ContextMenu, Activate and SecondaryActivate are the right, left and
+// middle buttons; the wheel and activation tokens are taken and ignored.
+DBusMessage* OnItemCall(DBusMessage* call, const char* member, const Item& item) {
+    static const struct {
+        const char* method;
+        UINT down, up;
+    } kClicks[] = {
+        {"ContextMenu", WM_RBUTTONDOWN, WM_RBUTTONUP},
+        {"Activate", WM_LBUTTONDOWN, WM_LBUTTONUP},
+        {"SecondaryActivate", WM_MBUTTONDOWN, WM_MBUTTONUP},
+    };
+    const Api& d = Dbus();
+    for (const auto& click : kClicks) {
+        if (!Is(member, click.method)) continue;
+        dbus_int32_t x = 0, y = 0;
+        if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                                     DBUS_TYPE_INVALID))
+            return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "expected (ii)");
+        Click(item, x, y, click.down, click.up);
+        return d.dbus_message_new_method_return(call);
+    }
+    if (Is(member, "Scroll") || Is(member, "ProvideXdgActivationToken"))
+        return d.dbus_message_new_method_return(call);
+    return nullptr;
+}
+
+Item* Addressed(DBusMessage* message) {
+    const char* destination = Dbus().dbus_message_get_destination(message);
+    for (Item& item : Items())
+        if (Is(destination, item.name.c_str())) return &item;
+    // Called by our unique name: the first item is the one at this path.
+    return Items().empty() ? nullptr : &Items().front();
+}
+
+DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
+    const Api& d = Dbus();
+    if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    Item* item = Addressed(message);
+    const NotifyIcon* record = item != nullptr ? FindNotifyIcon(item->owner, item->id) : nullptr;
+    if (record == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const char* interface = d.dbus_message_get_interface(message);
+    const char* member = d.dbus_message_get_member(message);
+    DBusMessage* reply = nullptr;
+    if (Is(interface, DBUS_INTERFACE_PROPERTIES)) {
+        reply = OnProperties(message, member, *item, *record);
+    } else if (Is(interface, DBUS_INTERFACE_INTROSPECTABLE) && Is(member, "Introspect")) {
+        reply = d.dbus_message_new_method_return(message);
+        const char* xml = kIntrospection;
+        d.dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
+    } else if (interface == nullptr || Is(interface, kItemInterface)) {
+        reply = OnItemCall(message, member, *item);
+    }
+    if (reply == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    Send(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+void Signal(const char* member) {
+    Send(Dbus().dbus_message_new_signal(kItemPath, kItemInterface, member));
+}
+
+}  // namespace
+
+std::list<Item>& Items() {
+    static std::list<Item> items;
+    return items;
+}
+
+Item* FindItem(HWND owner, UINT id) {
+    for (Item& item : Items())
+        if (item.owner == owner && item.id == id) return &item;
+    return nullptr;
+}
+
+bool ExportItems(DBusConnection* bus) {
+    static DBusObjectPathVTable vtable = [] {
+        DBusObjectPathVTable v{};
+        v.message_function = OnMessage;
+        return v;
+    }();
+    return Dbus().dbus_connection_try_register_object_path(bus, kItemPath, &vtable, nullptr,
+                                                           nullptr);
+}
+
+void RememberRecord(Item& item) {
+    const NotifyIcon* record = FindNotifyIcon(item.owner, item.id);
+    if (record == nullptr) return;
+    item.tip = record->tip;
+    item.pixels = record->image.pixels;
+    item.transparent = record->transparent;
+}
+
+void SignalChanges(Item& item) {
+    const NotifyIcon* record = FindNotifyIcon(item.owner, item.id);
+    if (record == nullptr) return;
+    if (record->tip != item.tip) {
+        Signal("NewTitle");
+        Signal("NewToolTip");
+    }
+    if (record->image.pixels != item.pixels || record->transparent != item.transparent)
+        Signal("NewIcon");
+    RememberRecord(item);
+}
+
+}  // namespace port::shell::sni

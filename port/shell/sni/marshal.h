@@ -1,0 +1,23 @@
+// Writing the item's values into D-Bus messages with libdbus's iterators.
+// Strings are made valid UTF-8 first: libdbus refuses (and by default
+// aborts on) anything else, and a tip is the program's ANSI bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/sni/bus.h"
+#include "shell/sni/pixmap.h"
+
+namespace port::shell::sni {
+
+void AppendString(DBusMessageIter* iter, const std::string& text);
+void AppendObjectPath(DBusMessageIter* iter, const char* path);
+void AppendInt32(DBusMessageIter* iter, dbus_int32_t value);
+void AppendBool(DBusMessageIter* iter, bool value);
+// a(iiay)
+void AppendPixmaps(DBusMessageIter* iter, const std::vector<Pixmap>& pixmaps);
+// (sa(iiay)ss): icon name, icon pixmaps, title, description.
+void AppendToolTip(DBusMessageIter* iter, const std::string& title);
+
+}  // namespace port::shell::sni

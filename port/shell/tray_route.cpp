@@ -1,0 +1,68 @@
+// The switch between the tray protocols. The session bus is asked only on
+// a real display: the headless one (tests, scenarios) keeps its icons in
+// memory and must never put them on the desktop of whoever runs the tests.
+#include "shell/tray_route.h"
+
+#include "display/display.h"
+#include "shell/notify_icon.h"
+#ifdef PORT_HAVE_SNI
+#include "shell/sni/sni.h"
+#endif
+
+namespace port::shell {
+namespace {
+
+bool OnRealDisplay() {
+    return &display::Current() != &display::Headless();
+}
+
+bool Hosted() {
+#ifdef PORT_HAVE_SNI
+    return OnRealDisplay() && sni::Hosted();
+#else
+    return false;
+#endif
+}
+
+void DisplayShows(HWND owner, UINT id) {
+    if (display::Current().NotifyIconChanged != nullptr)
+        display::Current().NotifyIconChanged(owner, id);
+}
+
+void DisplayWithdraws(HWND owner, UINT id) {
+    if (display::Current().NotifyIconRemoved != nullptr)
+        display::Current().NotifyIconRemoved(owner, id);
+}
+
+void ItemWithdraws(HWND owner, UINT id) {
+#ifdef PORT_HAVE_SNI
+    sni::Withdraw(owner, id);
+#else
+    (void)owner, (void)id;
+#endif
+}
+
+}  // namespace
+
+void ShowIcon(HWND owner, UINT id) {
+    if (Hosted()) {
+        DisplayWithdraws(owner, id);
+#ifdef PORT_HAVE_SNI
+        sni::Show(owner, id);
+#endif
+        return;
+    }
+    ItemWithdraws(owner, id);
+    DisplayShows(owner, id);
+}
+
+void WithdrawIcon(HWND owner, UINT id) {
+    ItemWithdraws(owner, id);
+    DisplayWithdraws(owner, id);
+}
+
+void RerouteIcons() {
+    for (const NotifyIcon* icon : NotifyIcons()) ShowIcon(icon->owner, icon->id);
+}
+
+}  // namespace port::shell

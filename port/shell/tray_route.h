@@ -1,0 +1,19 @@
+// Which tray protocol shows the notification icons: a StatusNotifierItem on
+// the session bus when a watcher is there (shell/sni), otherwise the
+// display's own (XEmbed on X11). The program never knows which; the records
+// stay in notify_icon.cpp whichever shows them.
+#pragma once
+
+#include <windows.h>
+
+namespace port::shell {
+
+// The record of (owner, id) was added or changed: show it, or show it anew.
+void ShowIcon(HWND owner, UINT id);
+// The record is gone: neither protocol shows it any more.
+void WithdrawIcon(HWND owner, UINT id);
+// A watcher came or went: every icon moves to the protocol now in use, so
+// that none is shown twice and none is lost.
+void RerouteIcons();
+
+}  // namespace port::shell

@@ -1,0 +1,468 @@
+// The notification icon where the tray is a StatusNotifierItem host: the
+// host program on Xvfb with a session bus of the test's own and
+// xfce4-panel's status tray on it (the watcher, and an XEmbed tray too),
+// or trayer alone. Looked at over the bus with gdbus and on the screen.
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/resource.h"
+#include "desktop.h"
+#include "resources/icon_group.h"
+#include "session_bus.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using namespace x11test;
+
+const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
+constexpr int kPanelWidth = kScreenWidth / 2, kPanelHeight = 26;
+
+bool HaveTools() {
+    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import",
+                             "convert", "dbus-daemon", "xfce4-panel", "gdbus"}) {
+        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        if (std::system(line.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+// The smallest rectangle holding every pixel that differs; empty when none does.
+Geometry Changed(const Picture& before, const Picture& after) {
+    int left = after.width, top = after.height, right = -1, bottom = -1;
+    for (int y = 0; y < std::min(before.height, after.height); ++y)
+        for (int x = 0; x < std::min(before.width, after.width); ++x)
+            if (before.At(x, y) != after.At(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) return Geometry{};
+    return Geometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+// IconPixmap as gdbus prints it: (<[(16, 16, [byte 0x00, ...]), ...]>,)
+struct Pixmap {
+    int width = 0, height = 0;
+    std::vector<int> bytes;
+};
+std::vector<Pixmap> ParsePixmaps(const std::string& text) {
+    // Scanned by hand: std::regex recurses per character, and these are long.
+    std::vector<Pixmap> out;
+    for (size_t at = text.find("(", 1); at != std::string::npos; at = text.find("(", at + 1)) {
+        Pixmap p;
+        int used = 0;
+        if (std::sscanf(text.c_str() + at, "(%d, %d, [%n", &p.width, &p.height, &used) != 2 ||
+            used == 0)
+            continue;
+        size_t end = text.find(']', at);
+        for (size_t b = text.find("0x", at); b != std::string::npos && b < end;
+             b = text.find("0x", b + 2))
+            p.bytes.push_back(std::stoi(text.substr(b + 2, 2), nullptr, 16));
+        out.push_back(std::move(p));
+        at = end;
+    }
+    return out;
+}
+
+// What the protocol asks for: A, R, G, B of each pixel, transparent ones all zero.
+Pixmap Expected(int side) {
+    auto image =
+        port::res::LoadIconImage(port::testing::Instance(), MAKEINTRESOURCEA(IDI_TRAY), side, side);
+    Pixmap p{side, side, {}};
+    if (!image) return p;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint32_t c = image->colour.At(x, y);
+            bool clear = image->Transparent(x, y);
+            for (int byte : {0xFF, static_cast<int>(c >> 16) & 0xFF,
+                             static_cast<int>(c >> 8) & 0xFF, static_cast<int>(c) & 0xFF})
+                p.bytes.push_back(clear ? 0 : byte);
+        }
+    return p;
+}
+
+class ClockWithStatusTray : public support::ProgramTest {
+  protected:
+    void SetUp() override {
+        support::ProgramTest::SetUp();
+        if (!HaveTools())
+            GTEST_SKIP()
+                << "the tray test tools are not installed (scripts/setup.sh installs them)";
+        ASSERT_TRUE(desktop_.Start(Home(), Desktop::Shell::WindowManager)) << desktop_.Problem();
+        ASSERT_TRUE(bus_.Start(Home() + "/bus")) << bus_.Problem();
+        std::filesystem::create_directories(kShots);
+    }
+    void TearDown() override {
+        desktop_.Stop();
+        support::ProgramTest::TearDown();
+    }
+
+    unsigned long StartClock() {
+        std::vector<std::string> env = bus_.Env();
+        env.push_back("XDG_CONFIG_HOME=" + Home() + "/config");
+        env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
+        pid_ =
+            desktop_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"}, env, Home() + "/quorvane.log");
+        unsigned long window = 0;
+        WaitUntil(
+            [&] {
+                auto windows = desktop_.FindWindows("QuorvaneClass");
+                window = windows.empty() ? 0 : windows.front();
+                return window != 0 && Where(window).viewable;
+            },
+            15s);
+        return window;
+    }
+    std::optional<int> Terminate() {
+        kill(pid_, SIGTERM);
+        return desktop_.WaitExit(pid_, 10s);
+    }
+    Geometry Where(unsigned long window) {
+        return desktop_.GeometryOf(window).value_or(Geometry{});
+    }
+
+    // The clock's item as the watcher lists it, once it is the only one.
+    std::optional<std::string> RegisteredItem() {
+        std::optional<std::string> item;
+        WaitUntil(
+            [&] {
+                auto items = bus_.RegisteredItems();
+                if (items.size() == 1) item = items.front();
+                return item.has_value();
+            },
+            10s);
+        return item;
+    }
+    std::string Property(const std::string& item, const std::string& name) {
+        return bus_.Call(ServiceOf(item), PathOf(item), "org.freedesktop.DBus.Properties.Get",
+                         "org.kde.StatusNotifierItem " + name);
+    }
+    bool ItemNamesOnTheBus() {
+        for (const std::string& name : bus_.Names())
+            if (name.rfind("org.kde.StatusNotifierItem-", 0) == 0) return true;
+        return false;
+    }
+    // The icon's XEmbed windows (class "Quorvane"), docked or not.
+    std::vector<unsigned long> XEmbedIcons() { return desktop_.FindWindows("Quorvane"); }
+    std::optional<unsigned long> DockedIcon() {
+        for (unsigned long w : XEmbedIcons())
+            if (desktop_.ParentOf(w) != desktop_.Root() && Where(w).viewable) return w;
+        return std::nullopt;
+    }
+    std::optional<Geometry> OpenMenu() {
+        std::optional<Geometry> menu;
+        WaitUntil(
+            [&] {
+                for (unsigned long w : desktop_.FindWindows("#32768"))
+                    if (Geometry g = Where(w); g.viewable) menu = g;
+                return menu.has_value();
+            },
+            5s);
+        return menu;
+    }
+    bool MenuClosed() {
+        return WaitUntil(
+            [&] {
+                for (unsigned long w : desktop_.FindWindows("#32768"))
+                    if (Where(w).viewable) return false;
+                return true;
+            },
+            5s);
+    }
+    Picture Panel() { return desktop_.Screenshot().Crop(0, 0, kPanelWidth, kPanelHeight); }
+    // The panel once it has stopped changing (drawn, and its items laid out).
+    Picture SettledPanel() {
+        Picture last = Panel();
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                Picture now = Panel();
+                bool same = now.pixels == last.pixels;
+                last = std::move(now);
+                return same;
+            },
+            10s);
+        return last;
+    }
+
+    Desktop desktop_;
+    SessionBus bus_{desktop_};
+    pid_t pid_ = -1;
+};
+
+TEST_F(ClockWithStatusTray,
+       TheIconRegistersWithThePanelsWatcherAndTellsItsPicturesTipAndAStableId) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    Picture before = SettledPanel();
+    ASSERT_NE(StartClock(), 0u);
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_TRUE(XEmbedIcons().empty()) << "a second icon, by XEmbed";
+    EXPECT_EQ(Property(*item, "Category"), "(<'ApplicationStatus'>,)\n");
+    EXPECT_EQ(Property(*item, "Status"), "(<'Active'>,)\n");
+    EXPECT_EQ(Property(*item, "Title"), "(<'Quorvane'>,)\n");
+    EXPECT_EQ(Property(*item, "ToolTip"), "(<('', @a(iiay) [], 'Quorvane', '')>,)\n");
+    EXPECT_EQ(Property(*item, "ItemIsMenu"), "(<false>,)\n");
+    std::string id = Property(*item, "Id");
+    EXPECT_EQ(id, "(<'quorvane-1'>,)\n");
+    // The 16 x 16 image the program gave, then the group's 32 x 32, with their transparency.
+    auto pixmaps = ParsePixmaps(Property(*item, "IconPixmap"));
+    ASSERT_EQ(pixmaps.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        Pixmap want = Expected(i == 0 ? 16 : 32);
+        EXPECT_EQ(pixmaps[i].width, want.width);
+        EXPECT_EQ(pixmaps[i].height, want.height);
+        EXPECT_EQ(pixmaps[i].bytes, want.bytes) << "pixmap " << i;
+        EXPECT_TRUE(std::count(want.bytes.begin(), want.bytes.end(), 0xFF) > 0);
+    }
+    EXPECT_EQ(pixmaps[0].bytes[0], 0) << "the corner is transparent";
+
+    // On the screen: the panel shows it, and hovering it shows its tip.
+    Geometry icon;
+    bool shown = WaitUntil([&] { return (icon = Changed(before, Panel())).width > 0; }, 10s);
+    if (!shown) desktop_.SavePng(desktop_.Screenshot(), kShots + "/sni-panel-missing.png");
+    ASSERT_TRUE(shown) << "see " << kShots << "/sni-panel-missing.png";
+    desktop_.SavePng(Panel(), kShots + "/sni-panel.png");
+    EXPECT_LE(icon.width, kPanelHeight);
+    Picture calm = desktop_.Screenshot();
+    desktop_.Tool("xdotool mousemove " + std::to_string(icon.x + icon.width / 2) + " " +
+                  std::to_string(icon.y + icon.height / 2));
+    Geometry tip;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Picture now = desktop_.Screenshot();
+            tip =
+                Changed(calm.Crop(0, kPanelHeight, 400, 100), now.Crop(0, kPanelHeight, 400, 100));
+            return tip.width > 20;
+        },
+        10s))
+        << "no tooltip under the icon";
+    desktop_.SavePng(desktop_.Screenshot().Crop(0, 0, 400, kPanelHeight + 100),
+                     kShots + "/sni-tooltip.png");
+
+    // Gone from the watcher at the end; the same id at the next start.
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return bus_.RegisteredItems().empty(); }, 10s));
+    ASSERT_NE(StartClock(), 0u);
+    item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(Property(*item, "Id"), id);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(ClockWithStatusTray,
+       ContextMenuOpensTheClocksMenuAtThePointKeptOnTheScreenAndTheOtherClicksDoNot) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    ASSERT_NE(StartClock(), 0u);
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    auto call = [&](const std::string& method, int x, int y) {
+        return bus_.Call(ServiceOf(*item), PathOf(*item), "org.kde.StatusNotifierItem." + method,
+                         std::to_string(x) + " " + std::to_string(y));
+    };
+    // A left or middle click on the platform's tray does nothing for the clock.
+    for (const char* method : {"Activate", "SecondaryActivate"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(call(method, 600, 400), "()\n");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(MenuClosed());
+    }
+    const struct {
+        int x, y;
+        bool right, bottom;  // expected to stand against that edge instead of at the point
+    } cases[] = {{600, 400, false, false}, {5000, -300, true, false}, {-50, 2000, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(call("ContextMenu", c.x, c.y), "()\n");
+        auto menu = OpenMenu();
+        ASSERT_TRUE(menu.has_value());
+        if (c.x == 600)
+            desktop_.SavePng(
+                desktop_.Screenshot().Crop(menu->x, menu->y, menu->width, menu->height),
+                kShots + "/sni-menu.png");
+        EXPECT_EQ(menu->x,
+                  c.right ? kScreenWidth - menu->width : std::clamp(c.x, 0, kScreenWidth - 1));
+        EXPECT_EQ(menu->y,
+                  c.bottom ? kScreenHeight - menu->height : std::clamp(c.y, 0, kScreenHeight - 1));
+        desktop_.Tool("xdotool key Escape");
+        EXPECT_TRUE(MenuClosed());
+    }
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(ClockWithStatusTray, WithoutAWatcherTheIconDocksInTrayerByXEmbed) {
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    ASSERT_NE(StartClock(), 0u);
+    std::optional<unsigned long> icon;
+    ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon()).has_value(); }, 10s));
+    Geometry g = Where(*icon);
+    desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height),
+                     kShots + "/sni-fallback-trayer.png");
+    EXPECT_FALSE(ItemNamesOnTheBus());
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(ClockWithStatusTray, AWatcherStartingLaterTakesTheIconAndItsEndGivesItBackToXEmbed) {
+    ASSERT_NE(StartClock(), 0u);
+    // No tray at all: the icon waits for one, on no bus.
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(DockedIcon().has_value());
+    EXPECT_FALSE(ItemNamesOnTheBus());
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    // The panel is an XEmbed tray too: the icon may dock there for a moment,
+    // and must then be there once only, as the item.
+    EXPECT_TRUE(WaitUntil([&] { return XEmbedIcons().empty(); }, 10s))
+        << "a second icon, by XEmbed";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(bus_.RegisteredItems().size(), 1u);
+    EXPECT_TRUE(XEmbedIcons().empty());
+    desktop_.SavePng(Panel(), kShots + "/sni-late-watcher.png");
+    // The watcher goes: the icon is XEmbed's again, and docks in the next tray.
+    ASSERT_TRUE(bus_.StopPanel());
+    EXPECT_TRUE(WaitUntil([&] { return !ItemNamesOnTheBus(); }, 10s));
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    std::optional<unsigned long> icon;
+    EXPECT_TRUE(WaitUntil([&] { return (icon = DockedIcon()).has_value(); }, 10s))
+        << "the icon was lost";
+    EXPECT_EQ(XEmbedIcons().size(), 1u);
+    if (icon) {
+        Geometry g = Where(*icon);
+        desktop_.SavePng(desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height),
+                         kShots + "/sni-back-to-trayer.png");
+    }
+    EXPECT_EQ(Terminate(), 0);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The probe's icon changed by NIM_MODIFY and clicked over the bus: the
+// signals tell the host what changed, and each click reaches the owner as
+// the platform's mouse messages with the cursor at the point.
+TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysMouseMessages) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    std::string signals = Home() + "/signals.log", probeLog = Home() + "/probe.log",
+                fifo = Home() + "/probe.fifo";
+    desktop_.Launch({"dbus-monitor", "--address", "unix:path=" + Home() + "/bus/run/bus",
+                     "type='signal',interface='org.kde.StatusNotifierItem'"},
+                    {}, signals);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> env = bus_.Env();
+    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
+    pid_t probe =
+        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    int commands = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(commands, 0);
+    size_t done = 1;  // the first "add"
+    auto command = [&](const std::string& line) {
+        std::string text = line + "\n";
+        ASSERT_EQ(write(commands, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ++done;
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(ReadAll(probeLog), "done ") == done; }, 5s))
+            << line;
+    };
+    auto signalled = [&](const char* member, size_t times) {
+        return WaitUntil(
+            [&] { return CountOf(ReadAll(signals), std::string("member=") + member) == times; },
+            5s);
+    };
+    command("tip Quorvane 2");
+    EXPECT_TRUE(signalled("NewTitle", 1));
+    EXPECT_TRUE(signalled("NewToolTip", 1));
+    EXPECT_EQ(Property(*item, "Title"), "(<'Quorvane 2'>,)\n");
+    EXPECT_EQ(Property(*item, "ToolTip"), "(<('', @a(iiay) [], 'Quorvane 2', '')>,)\n");
+    command("icon 32");
+    EXPECT_TRUE(signalled("NewIcon", 1));
+    auto pixmaps = ParsePixmaps(Property(*item, "IconPixmap"));
+    ASSERT_FALSE(pixmaps.empty());
+    EXPECT_EQ(pixmaps.front().width, 32);
+    EXPECT_EQ(pixmaps.front().bytes, Expected(32).bytes);
+    // A change to what it already shows tells nothing.
+    command("tip Quorvane 2");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(CountOf(ReadAll(signals), "member=NewTitle"), 1u);
+    EXPECT_EQ(CountOf(ReadAll(signals), "member=NewIcon"), 1u);
+
+    const struct {
+        const char* method;
+        int x, y;
+        const char* expected;  // the callback messages, with the cursor then
+    } clicks[] = {
+        {"Activate", 10, 20, "notify 1 0x201 at 10,20\nnotify 1 0x202 at 10,20\n"},
+        {"SecondaryActivate", 30, 40, "notify 1 0x207 at 30,40\nnotify 1 0x208 at 30,40\n"},
+        {"ContextMenu", 600, 400, "notify 1 0x204 at 600,400\nnotify 1 0x205 at 600,400\n"},
+        {"ContextMenu", 5000, -300, "notify 1 0x204 at 1279,0\nnotify 1 0x205 at 1279,0\n"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.method);
+        size_t before = ReadAll(probeLog).size();
+        EXPECT_EQ(bus_.Call(ServiceOf(*item), PathOf(*item),
+                            std::string("org.kde.StatusNotifierItem.") + click.method,
+                            std::to_string(click.x) + " " + std::to_string(click.y)),
+                  "()\n");
+        std::string said;
+        WaitUntil([&] { return CountOf(said = ReadAll(probeLog).substr(before), "notify") >= 2; },
+                  5s);
+        EXPECT_EQ(said, click.expected);
+    }
+
+    // Deleted, it leaves the watcher; added again, it is there once.
+    command("delete");
+    EXPECT_TRUE(
+        WaitUntil([&] { return bus_.RegisteredItems().empty() && !ItemNamesOnTheBus(); }, 10s));
+    command("add");
+    EXPECT_TRUE(RegisteredItem().has_value());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(bus_.RegisteredItems().size(), 1u);
+    command("quit");
+    EXPECT_EQ(desktop_.WaitExit(probe, 10s), 0);
+    close(commands);
+}
+
+// A watcher that no host serves would make the icon one nobody sees: the
+// icon stays by XEmbed until the watcher says a host came.
+TEST_F(ClockWithStatusTray, AWatcherWithoutAHostLeavesTheIconToXEmbedUntilAHostComes) {
+    if (std::system("/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+        GTEST_SKIP()
+            << "python3-dbus and python3-gi are not installed (scripts/setup.sh installs them)";
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    pid_t watcher =
+        desktop_.Launch({"/usr/bin/python3", QUORVANE_SOURCE_DIR "/tests/x11/bare_watcher.py"},
+                        bus_.Env(), Home() + "/watcher.log");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& name : bus_.Names())
+                if (name == "org.kde.StatusNotifierWatcher") return true;
+            return false;
+        },
+        10s));
+    ASSERT_NE(StartClock(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return DockedIcon().has_value(); }, 10s)) << "the icon was lost";
+    EXPECT_TRUE(bus_.RegisteredItems().empty());
+    kill(watcher, SIGUSR1);
+    EXPECT_TRUE(RegisteredItem().has_value());
+    EXPECT_TRUE(WaitUntil([&] { return XEmbedIcons().empty(); }, 10s))
+        << "a second icon, by XEmbed";
+    EXPECT_EQ(Terminate(), 0);
+}
+
+}  // namespace
