@@ -96,7 +96,12 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     if (shell == Shell::ServerOnly) return true;
     std::string config = "XDG_CONFIG_HOME=" + home + "/desktop";
     Launch({"openbox", "--sm-disable"}, {config}, home + "/desktop/openbox.log");
-    if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
+    // openbox names itself early in its start and sets the desktop's state
+    // last, once it is ready to manage the windows that map.
+    auto ready = [&] {
+        return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty() && !RootProperty("_NET_SHOWING_DESKTOP").empty();
+    };
+    if (!WaitUntil(ready, 15s)) {
         problem_ = "openbox did not start";
         return false;
     }
