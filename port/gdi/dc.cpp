@@ -1,11 +1,32 @@
 // Device contexts: memory DCs, window DCs and object selection.
+#include <vector>
+
 #include "gdi/objects.h"
 #include "kernel/faults.h"
 
 namespace port::gdi {
+namespace {
+
+// Window DCs come and go on every redraw: given back ones are kept for the
+// next GetDC, so that a redraw allocates nothing.
+std::vector<std::unique_ptr<Dc>>& SpareWindowDcs() {
+    static std::vector<std::unique_ptr<Dc>> spare;
+    return spare;
+}
+constexpr size_t kMaxSpareWindowDcs = 4;
+
+}  // namespace
 
 HDC CreateWindowDc(HWND window) {
-    auto dc = std::make_unique<Dc>();
+    auto& spare = SpareWindowDcs();
+    std::unique_ptr<Dc> dc;
+    if (!spare.empty()) {
+        dc = std::move(spare.back());
+        spare.pop_back();
+        *dc = Dc{};
+    } else {
+        dc = std::make_unique<Dc>();
+    }
     dc->window = window;
     dc->pen = StockObject(BLACK_PEN);
     dc->brush = StockObject(WHITE_BRUSH);
@@ -26,7 +47,10 @@ bool DeleteWindowDc(HDC handle) {
     if (dc == nullptr || dc->window == nullptr) return false;
     Release(dc->pen);
     Release(dc->brush);
-    return Dcs().Remove(handle);
+    std::unique_ptr<Dc> gone = Dcs().Take(reinterpret_cast<uintptr_t>(handle));
+    auto& spare = SpareWindowDcs();
+    if (spare.size() < kMaxSpareWindowDcs) spare.push_back(std::move(gone));
+    return true;
 }
 
 Surface* TargetSurface(Dc& dc) {

@@ -35,8 +35,15 @@ struct Dc {
 using ObjectTable = HandleTable<Object, HandleKind::Gdi>;
 using DcTable = HandleTable<Dc, HandleKind::Dc>;
 
-ObjectTable& Objects();
-DcTable& Dcs();
+// Inline, so that the look-ups of every drawing call are a few instructions.
+inline ObjectTable& Objects() {
+    static ObjectTable table;
+    return table;
+}
+inline DcTable& Dcs() {
+    static DcTable table;
+    return table;
+}
 
 Object* FindObject(HGDIOBJ handle, ObjectKind kind);
 uintptr_t StockObject(int index);
