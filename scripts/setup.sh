@@ -11,6 +11,7 @@ packages=(
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
+packages+=(libxext-dev)  # the desk-clock benchmark's floor program puts its image through MIT-SHM
 packages+=("$@")
 
 missing=()

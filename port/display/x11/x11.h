@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <X11/Xlib.h>
@@ -64,6 +66,27 @@ void TrayManagerEvent(const XEvent& event);  // MANAGER on the root, the tray's 
 // `drawable` in one request (image.cpp).
 void PutPixels(Drawable drawable, GC gc, Visual* visual, int depth, const uint32_t* pixels, int width,
                int height, int x, int y);
+
+// The same through one XImage kept from put to put, for a window presented
+// every second: made at the first put, reused while the size, visual and
+// depth stay, made anew when they change. On the usual visuals it describes
+// the caller's pixels in place; on others it owns the converted copy.
+class PixelImage {
+public:
+    void Put(Drawable drawable, GC gc, Visual* visual, int depth, const uint32_t* pixels, int width,
+             int height, int x, int y);
+
+private:
+    struct Destroy {
+        void operator()(XImage* image) const;
+    };
+    bool Fits(const Visual* visual, int depth, int width, int height) const;
+
+    std::unique_ptr<XImage, Destroy> image_;
+    Visual* visual_ = nullptr;
+    bool direct_ = false;
+    std::vector<char> converted_;  // the image's data on other visuals
+};
 
 // Events (events.cpp).
 void HandleEvent(XEvent& event);
