@@ -33,7 +33,7 @@ struct Surface {
     RECT placed{};              // what the X window was last given, before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
     std::string name;
-    PixelImage image;  // what Present sends, kept for the next tick
+    PixelImage image{true};  // what Present sends, kept for the next tick
 };
 
 std::map<HWND, Surface> g_surfaces;
