@@ -152,9 +152,13 @@ void PixelImage::Put(Drawable drawable, GC gc, Visual* visual, int depth, const 
         // The server reads the segment when it comes to the request. Were it
         // still behind with the last one, that one would show these newer
         // pixels a moment early, and this request the same again.
-        for (int row = 0; row < height; ++row)
-            std::memcpy(image->data + static_cast<size_t>(row) * image->bytes_per_line,
-                        pixels + static_cast<size_t>(row) * width, static_cast<size_t>(width) * 4);
+        size_t rowBytes = static_cast<size_t>(width) * 4;
+        if (static_cast<size_t>(image->bytes_per_line) == rowBytes)
+            std::memcpy(image->data, pixels, rowBytes * static_cast<size_t>(height));
+        else
+            for (int row = 0; row < height; ++row)
+                std::memcpy(image->data + static_cast<size_t>(row) * image->bytes_per_line,
+                            pixels + static_cast<size_t>(row) * width, rowBytes);
         XShmPutImage(dpy, drawable, gc, image, 0, 0, x, y, w, h, False);
         return;
     }
