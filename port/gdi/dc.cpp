@@ -53,12 +53,6 @@ bool DeleteWindowDc(HDC handle) {
     return true;
 }
 
-Surface* TargetSurface(Dc& dc) {
-    if (dc.window != nullptr) return port::user::WindowSurface(dc.window);
-    Object* bitmap = Objects().Find(dc.bitmap);
-    return bitmap != nullptr ? &bitmap->surface : nullptr;
-}
-
 }  // namespace port::gdi
 
 using namespace port::gdi;
@@ -68,6 +62,7 @@ HDC CreateCompatibleDC(HDC other) {
     if (port::ShouldFail("CreateCompatibleDC")) return nullptr;
     auto dc = std::make_unique<Dc>();
     dc->bitmap = DefaultBitmap();
+    dc->bitmapSurface = &Objects().Find(dc->bitmap)->surface;
     dc->pen = StockObject(BLACK_PEN);
     dc->brush = StockObject(WHITE_BRUSH);
     for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush})
@@ -106,5 +101,6 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     Release(previous);
     object->selections++;
     *slot = value;
+    if (object->kind == ObjectKind::Bitmap) dc->bitmapSurface = &object->surface;
     return port::ToHandle<HGDIOBJ>(previous);
 }

@@ -1,5 +1,6 @@
 // Block copies and lines.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "gdi/objects.h"
@@ -23,6 +24,15 @@ long long FloorDiv(__int128 n, long long d) {
 
 // Below this length every number of a line's walk fits in 32 bits.
 constexpr long long kShortLine = 40000;
+
+// The rounded-up reciprocals 2^64 / d of the divisors of lines shorter than
+// kTabledLine, worked out by the compiler: a line needs no division at all.
+constexpr long long kTabledLine = 256;
+constexpr auto kReciprocals = [] {
+    std::array<unsigned long long, 2 * kTabledLine> table{};
+    for (size_t d = 1; d < table.size(); ++d) table[d] = UINT64_MAX / d + 1;
+    return table;
+}();
 
 }  // namespace
 
@@ -121,7 +131,9 @@ BOOL LineTo(HDC handle, int x, int y) {
         // divisor's rounded-up reciprocal, exact for 32-bit numbers (Lemire's
         // direct division): no step waits on the one before, nor on a branch
         // that follows the slope.
-        const unsigned long long reciprocal = UINT64_MAX / static_cast<unsigned long long>(divisor) + 1;
+        const unsigned long long reciprocal = length < kTabledLine
+                                                  ? kReciprocals[static_cast<size_t>(divisor)]
+                                                  : UINT64_MAX / static_cast<unsigned long long>(divisor) + 1;
         const unsigned long long twiceMinor = 2 * static_cast<unsigned long long>(std::llabs(minor));
         const long long sign = minor >= 0 ? 1 : -1;
         unsigned long long numerator =
