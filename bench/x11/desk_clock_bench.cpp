@@ -8,9 +8,14 @@
 // context switches (its wakeups) and its heap allocations (counted by
 // alloc_probe, preloaded into every client alike). Each figure is the median
 // of several runs, and the closing table gives Quorvane's figure over
-// xclock's and over the floor's.
+// xclock's and over the floor's. A last stretch runs all four at once, so
+// that their client CPU is also compared under one and the same load.
 //
-//   desk_clock_bench [--runs=5] [--seconds=60] [--quorvane=PATH] [Google Benchmark flags]
+//   desk_clock_bench [--runs=5] [--seconds=60] [--quorvane=PATH] [--baseline=PATH]
+//                    [Google Benchmark flags]
+//
+// --baseline adds another build of the clock (an earlier one, say) as a
+// fifth client, measured the same way in the same run.
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <sstream>
@@ -37,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 int g_runs = 5;
 int g_seconds = 60;
 std::string g_quorvane = QUORVANE_BINARY_DIR "/src/quorvane";
+std::string g_baseline;
 x11test::Desktop* g_desktop = nullptr;
 std::string g_home;
 
@@ -149,12 +156,47 @@ void RunClock(benchmark::State& state, const std::string& name, const std::vecto
     }
 }
 
-void BM_Xclock(benchmark::State& state) {
-    RunClock(state, "xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"});
+const std::vector<std::pair<std::string, std::vector<std::string>>>& Clocks() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> clocks = {
+        {"xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"}},
+        {"floor", {FLOOR_CLOCK_BINARY}},
+        {"floor-shm", {FLOOR_CLOCK_BINARY, "--shm"}},
+        {"quorvane", {g_quorvane}},
+    };
+    static const auto withBaseline = [] {
+        auto all = clocks;
+        if (!g_baseline.empty()) all.push_back({"baseline", {g_baseline}});
+        return all;
+    }();
+    return withBaseline;
 }
-void BM_Quorvane(benchmark::State& state) { RunClock(state, "quorvane", {g_quorvane}); }
-void BM_Floor(benchmark::State& state) { RunClock(state, "floor", {FLOOR_CLOCK_BINARY}); }
-void BM_FloorShm(benchmark::State& state) { RunClock(state, "floor-shm", {FLOOR_CLOCK_BINARY, "--shm"}); }
+
+// Client CPU with every clock running at once over the same stretch: a
+// busy machine weighs on all of them alike, so the ratios hold better.
+std::map<std::string, std::vector<double>> g_together;
+
+void BM_Together(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<pid_t> pids;
+        for (const auto& [name, argv] : Clocks()) {
+            std::string home = g_home + "/together-" + name;
+            pids.push_back(g_desktop->Launch(argv, {"XDG_CONFIG_HOME=" + home, "PORT_RUNTIME_DIR=" + home + "/run"},
+                                             home + ".log"));
+        }
+        std::this_thread::sleep_for(5s);
+        std::vector<uint64_t> before;
+        for (pid_t pid : pids) before.push_back(CpuNs(pid));
+        std::this_thread::sleep_for(std::chrono::seconds(g_seconds));
+        for (size_t i = 0; i < pids.size(); ++i) {
+            double msPerHour = static_cast<double>(CpuNs(pids[i]) - before[i]) * 3600.0 / g_seconds / 1e6;
+            g_together[Clocks()[i].first].push_back(msPerHour);
+            state.counters[Clocks()[i].first + "_cpu_ms_per_h"] = msPerHour;
+        }
+        for (pid_t pid : pids) kill(pid, SIGTERM);
+        for (pid_t pid : pids) g_desktop->WaitExit(pid, 10s);
+        state.SetIterationTime(static_cast<double>(g_seconds));
+    }
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -193,30 +235,35 @@ void PrintTable() {
         {"resident memory after 5 s, MB", &Figures::rssMb, "%.1f"},
         {"exec to mapped, ms", &Figures::mapMs, "%.1f"},
     };
-    const char* clocks[] = {"xclock", "floor", "floor-shm", "quorvane"};
-    std::printf("\n| median of %d runs, %d s each | xclock | floor | floor, MIT-SHM | quorvane | quorvane / xclock "
-                "| quorvane / floor |\n|---|---|---|---|---|---|---|\n",
-                g_runs, g_seconds);
-    for (const Row& row : rows) {
+    std::vector<const char*> clocks = {"xclock", "floor", "floor-shm", "quorvane"};
+    bool baseline = !g_baseline.empty();
+    if (baseline) clocks.push_back("baseline");
+    std::printf("\n| median of %d runs, %d s each | xclock | floor | floor, MIT-SHM | quorvane |%s quorvane / xclock "
+                "| quorvane / floor | quorvane / floor, MIT-SHM |\n|---|---|---|---|---|---|---|---|%s\n",
+                g_runs, g_seconds, baseline ? " baseline |" : "", baseline ? "---|" : "");
+    auto printRow = [&](const char* what, const char* format, const std::function<std::vector<double>(const char*)>& of) {
         std::map<std::string, double> median;
-        std::printf("| %s |", row.what);
+        std::printf("| %s |", what);
         for (const char* name : clocks) {
-            std::vector<double> values;
-            for (const Figures& f : g_results[name]) values.push_back(f.*row.field);
-            median[name] = Median(values);
+            median[name] = Median(of(name));
             char text[32];
-            std::snprintf(text, sizeof text, row.format, median[name]);
+            std::snprintf(text, sizeof text, format, median[name]);
             std::printf(" %s |", text);
         }
-        auto ratio = [&](const char* name) {
-            double q = median["quorvane"], reference = median[name];
-            if (reference > 0) std::printf(" %.2f |", q / reference);
+        for (const char* reference : {"xclock", "floor", "floor-shm"}) {
+            double q = median["quorvane"], r = median[reference];
+            if (r > 0) std::printf(" %.2f |", q / r);
             else std::printf(" %s |", q > 0 ? "-" : "1.00");
-        };
-        ratio("xclock");
-        ratio("floor");
+        }
         std::printf("\n");
-    }
+    };
+    for (const Row& row : rows)
+        printRow(row.what, row.format, [&](const char* name) {
+            std::vector<double> values;
+            for (const Figures& f : g_results[name]) values.push_back(f.*row.field);
+            return values;
+        });
+    printRow("client CPU, all at once, ms per hour", "%.0f", [](const char* name) { return g_together[name]; });
     PrintMachine();
 }
 
@@ -229,6 +276,10 @@ int main(int argc, char** argv) {
             continue;
         if (std::strncmp(argv[i], "--quorvane=", 11) == 0) {
             g_quorvane = argv[i] + 11;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--baseline=", 11) == 0) {
+            g_baseline = argv[i] + 11;
             continue;
         }
         rest.push_back(argv[i]);
@@ -244,10 +295,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_desktop = &desktop;
-    for (auto* bench : {benchmark::RegisterBenchmark("xclock", BM_Xclock), benchmark::RegisterBenchmark("floor", BM_Floor),
-                        benchmark::RegisterBenchmark("floor-shm", BM_FloorShm),
-                        benchmark::RegisterBenchmark("quorvane", BM_Quorvane)})
-        bench->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const auto& [name, argv] : Clocks())
+        benchmark::RegisterBenchmark(name.c_str(), [name = name, argv = argv](benchmark::State& state) {
+            RunClock(state, name, argv);
+        })->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("together", BM_Together)
+        ->Iterations(1)
+        ->Repetitions(g_runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
