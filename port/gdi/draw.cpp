@@ -28,11 +28,14 @@ constexpr long long kShortLine = 40000;
 // The rounded-up reciprocals 2^64 / d of the divisors of lines shorter than
 // kTabledLine, worked out by the compiler: a line needs no division at all.
 constexpr long long kTabledLine = 256;
-constexpr auto kReciprocals = [] {
-    std::array<unsigned long long, 2 * kTabledLine> table{};
+using Reciprocals = std::array<unsigned long long, static_cast<size_t>(2 * kTabledLine)>;
+
+constexpr Reciprocals MakeReciprocals() {
+    Reciprocals table{};
     for (size_t d = 1; d < table.size(); ++d) table[d] = UINT64_MAX / d + 1;
     return table;
-}();
+}
+constexpr Reciprocals kReciprocals = MakeReciprocals();
 
 }  // namespace
 
