@@ -37,7 +37,10 @@ struct Conversion {
     int precision = -1;
 };
 
-void PutPadded(Output& out, const Conversion& conv, const char* body, int length, std::string_view prefix = {}) {
+// Inlined into the one loop, as PutNumber: a call each would cost as much as
+// the characters they put.
+[[gnu::always_inline]] inline void PutPadded(Output& out, const Conversion& conv, const char* body, int length,
+                                             std::string_view prefix = {}) {
     int padding = conv.width - length - static_cast<int>(prefix.size());
     if (padding < 0) padding = 0;
     if (!conv.left && !conv.zero) out.Repeat(' ', padding);
@@ -47,8 +50,8 @@ void PutPadded(Output& out, const Conversion& conv, const char* body, int length
     if (conv.left) out.Repeat(' ', padding);
 }
 
-void PutNumber(Output& out, Conversion conv, unsigned long long magnitude, bool negative, int base,
-               bool upper) {
+[[gnu::always_inline]] inline void PutNumber(Output& out, Conversion conv, unsigned long long magnitude,
+                                             bool negative, int base, bool upper) {
     // The digits are written from the end of the buffer backwards, each base
     // by a constant, so that no digit costs a division instruction.
     char body[32];
