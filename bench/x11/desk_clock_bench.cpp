@@ -243,6 +243,9 @@ void PrintTable() {
                 g_runs, g_seconds, baseline ? " baseline |" : "", baseline ? "---|" : "");
     auto printRow = [&](const char* what, const char* format, const std::function<std::vector<double>(const char*)>& of) {
         std::map<std::string, double> median;
+        bool measured = false;
+        for (const char* name : clocks) measured = measured || !of(name).empty();
+        if (!measured) return;  // left out by --benchmark_filter
         std::printf("| %s |", what);
         for (const char* name : clocks) {
             median[name] = Median(of(name));
