@@ -22,7 +22,9 @@ namespace {
 std::atomic<uint64_t> g_early{0};  // counts until the page is mapped
 std::atomic<uint64_t>* g_count = &g_early;
 
-void Count() { g_count->fetch_add(1, std::memory_order_relaxed); }
+void Count() {
+    g_count->fetch_add(1, std::memory_order_relaxed);
+}
 
 __attribute__((constructor)) void MapCounter() {
     const char* path = std::getenv("ALLOC_PROBE_FILE");

@@ -26,7 +26,9 @@ namespace {
 constexpr int kSide = 50;
 volatile std::sig_atomic_t g_stop = 0;
 
-void Stop(int) { g_stop = 1; }
+void Stop(int) {
+    g_stop = 1;
+}
 
 int64_t NowMs() {
     timespec ts{};
@@ -46,8 +48,8 @@ int main(int argc, char** argv) {
     int depth = DefaultDepth(dpy, screen);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(dpy, screen);
-    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, kSide, kSide, 0, depth, InputOutput,
-                                  visual, CWBackPixel, &attributes);
+    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, kSide, kSide, 0, depth,
+                                  InputOutput, visual, CWBackPixel, &attributes);
     XSelectInput(dpy, window, ExposureMask);
     GC gc = XCreateGC(dpy, window, 0, nullptr);
     XMapWindow(dpy, window);
@@ -57,9 +59,10 @@ int main(int argc, char** argv) {
 #ifdef FLOOR_HAVE_SHM
     XShmSegmentInfo segment{};
     if (shm && XShmQueryExtension(dpy)) {
-        image = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment, kSide,
-                                kSide);
-        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kSide, IPC_CREAT | 0600);
+        image = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                &segment, kSide, kSide);
+        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kSide,
+                               IPC_CREAT | 0600);
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
         segment.readOnly = False;
         XShmAttach(dpy, &segment);
