@@ -1,6 +1,13 @@
 // One DrawClock on the headless layer, beside the physical floor measured in
 // the same run: the two 50 x 50 32-bit block copies of a redraw as memcpy.
+// The closing line gives DrawClock over its floor, the medians of the
+// repetitions (--benchmark_repetitions=N; interleaving them,
+// --benchmark_enable_random_interleaving=true, evens out a busy machine).
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +55,36 @@ void BM_DrawClock(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawClock);
 
+// The console's report, with each run's time per iteration kept by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Median(const std::string& name) {
+        std::vector<double> values = times_[name];
+        if (values.empty()) return 0;
+        std::sort(values.begin(), values.end());
+        size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double draw = reporter.Median("BM_DrawClock"), floor = reporter.Median("BM_FloorTwoBlockCopies");
+    if (draw > 0 && floor > 0)
+        std::printf("\nDrawClock %.0f ns, its floor %.0f ns: %.2f x the floor\n", draw, floor, draw / floor);
+    return 0;
+}

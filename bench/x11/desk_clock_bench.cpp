@@ -1,18 +1,30 @@
 // Quorvane beside the classic X11 clock (xclock -analog -update 1, 50 x 50)
-// under one Xvfb: for each, in turn, the time from exec to its window being
-// mapped (seen by a watcher of MapNotify on the root), its resident memory
-// after 5 s, and then over a stretch of ticking its own CPU time (from
-// /proc/PID/schedstat), the X server's CPU time and its voluntary context
-// switches (its wakeups). Each figure is the median of several runs, and the
-// closing table gives Quorvane's figure over xclock's.
+// and beside the floor of a clock (floor_clock: a window that wakes once a
+// second and puts one 50 x 50 image, through the connection and through
+// MIT-SHM) under one Xvfb: for each, in turn, the time from exec to its
+// window being mapped (seen by a watcher of MapNotify on the root), its
+// resident memory after 5 s, and then over a stretch of ticking its own CPU
+// time (from /proc/PID/schedstat), the X server's CPU time, its voluntary
+// context switches (its wakeups) and its heap allocations (counted by
+// alloc_probe, preloaded into every client alike). Each figure is the median
+// of several runs, and the closing table gives Quorvane's figure over
+// xclock's and over the floor's. A last stretch runs all four at once, so
+// that their client CPU is also compared under one and the same load.
 //
-//   desk_clock_bench [--runs=5] [--seconds=60] [Google Benchmark flags]
+//   desk_clock_bench [--runs=5] [--seconds=60] [--quorvane=PATH] [--baseline=PATH]
+//                    [Google Benchmark flags]
+//
+// --baseline adds another build of the clock (an earlier one, say) as a
+// fifth client, measured the same way in the same run.
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <sstream>
@@ -30,11 +42,13 @@ using Clock = std::chrono::steady_clock;
 
 int g_runs = 5;
 int g_seconds = 60;
+std::string g_quorvane = QUORVANE_BINARY_DIR "/src/quorvane";
+std::string g_baseline;
 x11test::Desktop* g_desktop = nullptr;
 std::string g_home;
 
 struct Figures {
-    double mapMs, rssMb, cpuMsPerHour, serverMsPerHour, wakeupsPerSecond;
+    double mapMs, rssMb, cpuMsPerHour, serverMsPerHour, wakeupsPerSecond, allocationsPerSecond;
 };
 std::map<std::string, std::vector<Figures>> g_results;
 
@@ -65,6 +79,14 @@ uint64_t StatusField(const std::string& file, const char* name) {
 
 uint64_t VoluntarySwitches(pid_t pid) {
     return SumOverThreads(pid, [](const std::string& dir) { return StatusField(dir + "/status", "voluntary_ctxt_switches:"); });
+}
+
+// The count that alloc_probe keeps in `file`.
+uint64_t Allocations(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    uint64_t count = 0;
+    in.read(reinterpret_cast<char*>(&count), sizeof count);
+    return count;
 }
 
 // Watches the root for the first top-level window to be mapped.
@@ -98,7 +120,9 @@ private:
 };
 
 void RunClock(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config", "PORT_RUNTIME_DIR=" + g_home + "/run"};
+    std::string probe = g_home + "/" + name + ".allocations";
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config", "PORT_RUNTIME_DIR=" + g_home + "/run",
+                                    "LD_PRELOAD=" ALLOC_PROBE_LIBRARY, "ALLOC_PROBE_FILE=" + probe};
     for (auto _ : state) {
         MapWatcher watcher(g_desktop->Display());
         auto start = Clock::now();
@@ -110,15 +134,17 @@ void RunClock(benchmark::State& state, const std::string& name, const std::vecto
         }
         std::this_thread::sleep_until(start + 5s);
         double rssMb = static_cast<double>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) / 1024.0;
-        uint64_t cpu0 = CpuNs(pid), server0 = CpuNs(g_desktop->ServerPid()), wake0 = VoluntarySwitches(pid);
+        uint64_t cpu0 = CpuNs(pid), server0 = CpuNs(g_desktop->ServerPid()), wake0 = VoluntarySwitches(pid),
+                 alloc0 = Allocations(probe);
         std::this_thread::sleep_for(std::chrono::seconds(g_seconds));
-        uint64_t cpu1 = CpuNs(pid), server1 = CpuNs(g_desktop->ServerPid()), wake1 = VoluntarySwitches(pid);
+        uint64_t cpu1 = CpuNs(pid), server1 = CpuNs(g_desktop->ServerPid()), wake1 = VoluntarySwitches(pid),
+                 alloc1 = Allocations(probe);
         kill(pid, SIGTERM);
         g_desktop->WaitExit(pid, 10s);
         double perHour = 3600.0 / g_seconds / 1e6;  // ns over the stretch to ms per hour
         Figures f{std::chrono::duration<double, std::milli>(*mapped - start).count(), rssMb,
                   static_cast<double>(cpu1 - cpu0) * perHour, static_cast<double>(server1 - server0) * perHour,
-                  static_cast<double>(wake1 - wake0) / g_seconds};
+                  static_cast<double>(wake1 - wake0) / g_seconds, static_cast<double>(alloc1 - alloc0) / g_seconds};
         g_results[name].push_back(f);
         state.SetIterationTime(f.mapMs / 1000.0);
         state.counters["map_ms"] = f.mapMs;
@@ -126,18 +152,74 @@ void RunClock(benchmark::State& state, const std::string& name, const std::vecto
         state.counters["cpu_ms_per_h"] = f.cpuMsPerHour;
         state.counters["xserver_ms_per_h"] = f.serverMsPerHour;
         state.counters["wakeups_per_s"] = f.wakeupsPerSecond;
+        state.counters["allocs_per_s"] = f.allocationsPerSecond;
     }
 }
 
-void BM_Xclock(benchmark::State& state) {
-    RunClock(state, "xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"});
+const std::vector<std::pair<std::string, std::vector<std::string>>>& Clocks() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> clocks = {
+        {"xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"}},
+        {"floor", {FLOOR_CLOCK_BINARY}},
+        {"floor-shm", {FLOOR_CLOCK_BINARY, "--shm"}},
+        {"quorvane", {g_quorvane}},
+    };
+    static const auto withBaseline = [] {
+        auto all = clocks;
+        if (!g_baseline.empty()) all.push_back({"baseline", {g_baseline}});
+        return all;
+    }();
+    return withBaseline;
 }
-void BM_Quorvane(benchmark::State& state) { RunClock(state, "quorvane", {QUORVANE_BINARY_DIR "/src/quorvane"}); }
+
+// Client CPU with every clock running at once over the same stretch: a
+// busy machine weighs on all of them alike, so the ratios hold better.
+std::map<std::string, std::vector<double>> g_together;
+
+void BM_Together(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<pid_t> pids;
+        for (const auto& [name, argv] : Clocks()) {
+            std::string home = g_home + "/together-" + name;
+            pids.push_back(g_desktop->Launch(argv, {"XDG_CONFIG_HOME=" + home, "PORT_RUNTIME_DIR=" + home + "/run"},
+                                             home + ".log"));
+        }
+        std::this_thread::sleep_for(5s);
+        std::vector<uint64_t> before;
+        for (pid_t pid : pids) before.push_back(CpuNs(pid));
+        std::this_thread::sleep_for(std::chrono::seconds(g_seconds));
+        for (size_t i = 0; i < pids.size(); ++i) {
+            double msPerHour = static_cast<double>(CpuNs(pids[i]) - before[i]) * 3600.0 / g_seconds / 1e6;
+            g_together[Clocks()[i].first].push_back(msPerHour);
+            state.counters[Clocks()[i].first + "_cpu_ms_per_h"] = msPerHour;
+        }
+        for (pid_t pid : pids) kill(pid, SIGTERM);
+        for (pid_t pid : pids) g_desktop->WaitExit(pid, 10s);
+        state.SetIterationTime(static_cast<double>(g_seconds));
+    }
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Where the figures were taken: they hold for this machine on this day.
+void PrintMachine() {
+    std::string model = "unknown CPU";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    char date[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::printf("\nmeasured %s on %s, %u threads, load average %.1f\n", date, model.c_str(),
+                std::thread::hardware_concurrency(), load[0]);
 }
 
 void PrintTable() {
@@ -149,23 +231,43 @@ void PrintTable() {
         {"client CPU, ms per hour", &Figures::cpuMsPerHour, "%.0f"},
         {"X server CPU, ms per hour", &Figures::serverMsPerHour, "%.0f"},
         {"wakeups per second", &Figures::wakeupsPerSecond, "%.2f"},
+        {"heap allocations per second", &Figures::allocationsPerSecond, "%.2f"},
         {"resident memory after 5 s, MB", &Figures::rssMb, "%.1f"},
         {"exec to mapped, ms", &Figures::mapMs, "%.1f"},
     };
-    std::printf("\n| median of %d runs, %d s each | xclock | quorvane | quorvane / xclock |\n|---|---|---|---|\n", g_runs,
-                g_seconds);
-    for (const Row& row : rows) {
-        auto median = [&](const char* name) {
+    std::vector<const char*> clocks = {"xclock", "floor", "floor-shm", "quorvane"};
+    bool baseline = !g_baseline.empty();
+    if (baseline) clocks.push_back("baseline");
+    std::printf("\n| median of %d runs, %d s each | xclock | floor | floor, MIT-SHM | quorvane |%s quorvane / xclock "
+                "| quorvane / floor | quorvane / floor, MIT-SHM |\n|---|---|---|---|---|---|---|---|%s\n",
+                g_runs, g_seconds, baseline ? " baseline |" : "", baseline ? "---|" : "");
+    auto printRow = [&](const char* what, const char* format, const std::function<std::vector<double>(const char*)>& of) {
+        std::map<std::string, double> median;
+        bool measured = false;
+        for (const char* name : clocks) measured = measured || !of(name).empty();
+        if (!measured) return;  // left out by --benchmark_filter
+        std::printf("| %s |", what);
+        for (const char* name : clocks) {
+            median[name] = Median(of(name));
+            char text[32];
+            std::snprintf(text, sizeof text, format, median[name]);
+            std::printf(" %s |", text);
+        }
+        for (const char* reference : {"xclock", "floor", "floor-shm"}) {
+            double q = median["quorvane"], r = median[reference];
+            if (r > 0) std::printf(" %.2f |", q / r);
+            else std::printf(" %s |", q > 0 ? "-" : "1.00");
+        }
+        std::printf("\n");
+    };
+    for (const Row& row : rows)
+        printRow(row.what, row.format, [&](const char* name) {
             std::vector<double> values;
             for (const Figures& f : g_results[name]) values.push_back(f.*row.field);
-            return Median(values);
-        };
-        double x = median("xclock"), q = median("quorvane");
-        char a[32], b[32];
-        std::snprintf(a, sizeof a, row.format, x);
-        std::snprintf(b, sizeof b, row.format, q);
-        std::printf("| %s | %s | %s | %.2f |\n", row.what, a, b, x > 0 ? q / x : 0.0);
-    }
+            return values;
+        });
+    printRow("client CPU, all at once, ms per hour", "%.0f", [](const char* name) { return g_together[name]; });
+    PrintMachine();
 }
 
 }  // namespace
@@ -175,6 +277,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1)
             continue;
+        if (std::strncmp(argv[i], "--quorvane=", 11) == 0) {
+            g_quorvane = argv[i] + 11;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--baseline=", 11) == 0) {
+            g_baseline = argv[i] + 11;
+            continue;
+        }
         rest.push_back(argv[i]);
     }
     g_runs = std::max(g_runs, 1);
@@ -188,9 +298,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_desktop = &desktop;
-    for (auto* bench : {benchmark::RegisterBenchmark("xclock", BM_Xclock),
-                        benchmark::RegisterBenchmark("quorvane", BM_Quorvane)})
-        bench->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const auto& [name, argv] : Clocks())
+        benchmark::RegisterBenchmark(name.c_str(), [name = name, argv = argv](benchmark::State& state) {
+            RunClock(state, name, argv);
+        })->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("together", BM_Together)
+        ->Iterations(1)
+        ->Repetitions(g_runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,32 @@
 // Device contexts: memory DCs, window DCs and object selection.
+#include <vector>
+
 #include "gdi/objects.h"
 #include "kernel/faults.h"
 
 namespace port::gdi {
+namespace {
+
+// Window DCs come and go on every redraw: given back ones are kept for the
+// next GetDC, so that a redraw allocates nothing.
+std::vector<std::unique_ptr<Dc>>& SpareWindowDcs() {
+    static std::vector<std::unique_ptr<Dc>> spare;
+    return spare;
+}
+constexpr size_t kMaxSpareWindowDcs = 4;
+
+}  // namespace
 
 HDC CreateWindowDc(HWND window) {
-    auto dc = std::make_unique<Dc>();
+    auto& spare = SpareWindowDcs();
+    std::unique_ptr<Dc> dc;
+    if (!spare.empty()) {
+        dc = std::move(spare.back());
+        spare.pop_back();
+        *dc = Dc{};
+    } else {
+        dc = std::make_unique<Dc>();
+    }
     dc->window = window;
     dc->pen = StockObject(BLACK_PEN);
     dc->brush = StockObject(WHITE_BRUSH);
@@ -26,13 +47,10 @@ bool DeleteWindowDc(HDC handle) {
     if (dc == nullptr || dc->window == nullptr) return false;
     Release(dc->pen);
     Release(dc->brush);
-    return Dcs().Remove(handle);
-}
-
-Surface* TargetSurface(Dc& dc) {
-    if (dc.window != nullptr) return port::user::WindowSurface(dc.window);
-    Object* bitmap = Objects().Find(dc.bitmap);
-    return bitmap != nullptr ? &bitmap->surface : nullptr;
+    std::unique_ptr<Dc> gone = Dcs().Take(reinterpret_cast<uintptr_t>(handle));
+    auto& spare = SpareWindowDcs();
+    if (spare.size() < kMaxSpareWindowDcs) spare.push_back(std::move(gone));
+    return true;
 }
 
 }  // namespace port::gdi
@@ -44,6 +62,7 @@ HDC CreateCompatibleDC(HDC other) {
     if (port::ShouldFail("CreateCompatibleDC")) return nullptr;
     auto dc = std::make_unique<Dc>();
     dc->bitmap = DefaultBitmap();
+    dc->bitmapSurface = &Objects().Find(dc->bitmap)->surface;
     dc->pen = StockObject(BLACK_PEN);
     dc->brush = StockObject(WHITE_BRUSH);
     for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush})
@@ -82,5 +101,6 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     Release(previous);
     object->selections++;
     *slot = value;
+    if (object->kind == ObjectKind::Bitmap) dc->bitmapSurface = &object->surface;
     return port::ToHandle<HGDIOBJ>(previous);
 }

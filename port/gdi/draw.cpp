@@ -1,5 +1,6 @@
 // Block copies and lines.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "gdi/objects.h"
@@ -20,6 +21,21 @@ Surface* DrawTarget(HDC handle, Dc** dcOut) {
 long long FloorDiv(__int128 n, long long d) {
     return static_cast<long long>(n >= 0 ? n / d : -((-n + d - 1) / d));
 }
+
+// Below this length every number of a line's walk fits in 32 bits.
+constexpr long long kShortLine = 40000;
+
+// The rounded-up reciprocals 2^64 / d of the divisors of lines shorter than
+// kTabledLine, worked out by the compiler: a line needs no division at all.
+constexpr long long kTabledLine = 256;
+using Reciprocals = std::array<unsigned long long, static_cast<size_t>(2 * kTabledLine)>;
+
+constexpr Reciprocals MakeReciprocals() {
+    Reciprocals table{};
+    for (size_t d = 1; d < table.size(); ++d) table[d] = UINT64_MAX / d + 1;
+    return table;
+}
+constexpr Reciprocals kReciprocals = MakeReciprocals();
 
 }  // namespace
 
@@ -95,23 +111,52 @@ BOOL LineTo(HDC handle, int x, int y) {
         dc->drawn = true;
         return TRUE;
     }
+    if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
+    uint32_t* pixels = surface->pixels.data();
+    const long long width = surface->width;
+    const long long minorStart = xMajor ? from.y : from.x;
+    const long long minorExtent = xMajor ? surface->height : width;
+    const long long minorUnit = xMajor ? width : 1, majorUnit = xMajor ? 1 : width;
+    // The major coordinate stays on the surface over the walked steps; the
+    // minor one is checked.
+    auto put = [&](long long i, long long offset) {
+        long long minorAt = minorStart + offset;
+        if (static_cast<unsigned long long>(minorAt) < static_cast<unsigned long long>(minorExtent))
+            pixels[(start + i * step) * majorUnit + minorAt * minorUnit] = pixel;
+    };
     // The minor offset at step i is round(i * minor / length), halves down:
-    // floor((2 i minor + length - 1) / 2 length). It is found once, in 128
-    // bits since i and minor may both span the 32-bit range, and then carried
-    // from step to step as a quotient and a remainder, without dividing.
+    // floor((2 i minor + length - 1) / 2 length).
     const long long divisor = 2 * length;
-    const long long stride = 2 * minor;  // |stride| <= divisor: one carry a step at most
-    __int128 numerator = 2 * static_cast<__int128>(first) * minor + length - 1;
-    long long offset = FloorDiv(numerator, divisor);
-    long long remainder = static_cast<long long>(numerator - static_cast<__int128>(offset) * divisor);
-    for (long long i = first; i < last; ++i) {
-        long long px = from.x + (xMajor ? i * step : offset);
-        long long py = from.y + (xMajor ? offset : i * step);
-        if (px >= 0 && py >= 0 && px < surface->width && py < surface->height)
-            surface->Set(static_cast<int>(px), static_cast<int>(py), pixel);
-        remainder += stride;
-        if (remainder >= divisor) remainder -= divisor, ++offset;
-        else if (remainder < 0) remainder += divisor, --offset;
+    if (length < kShortLine) {
+        // Every number below 2^32. Going up or left the offset is the same
+        // as -((2 i |minor| + length) / 2 length), so each step divides a
+        // non-negative number, and the division is a multiplication by the
+        // divisor's rounded-up reciprocal, exact for 32-bit numbers (Lemire's
+        // direct division): no step waits on the one before, nor on a branch
+        // that follows the slope.
+        const unsigned long long reciprocal = length < kTabledLine
+                                                  ? kReciprocals[static_cast<size_t>(divisor)]
+                                                  : UINT64_MAX / static_cast<unsigned long long>(divisor) + 1;
+        const unsigned long long twiceMinor = 2 * static_cast<unsigned long long>(std::llabs(minor));
+        const long long sign = minor >= 0 ? 1 : -1;
+        unsigned long long numerator =
+            static_cast<unsigned long long>(first) * twiceMinor + static_cast<unsigned long long>(minor >= 0 ? length - 1 : length);
+        for (long long i = first; i < last; ++i, numerator += twiceMinor)
+            put(i, sign * static_cast<long long>((static_cast<unsigned __int128>(reciprocal) * numerator) >> 64));
+    } else {
+        // Found once, in 128 bits since i and minor may both span the 32-bit
+        // range, and then carried from step to step as a quotient and a
+        // remainder, without dividing.
+        const long long stride = 2 * minor;  // |stride| <= divisor: one carry a step at most
+        __int128 numerator = 2 * static_cast<__int128>(first) * minor + length - 1;
+        long long offset = FloorDiv(numerator, divisor);
+        long long remainder = static_cast<long long>(numerator - static_cast<__int128>(offset) * divisor);
+        for (long long i = first; i < last; ++i) {
+            put(i, offset);
+            remainder += stride;
+            if (remainder >= divisor) remainder -= divisor, ++offset;
+            else if (remainder < 0) remainder += divisor, --offset;
+        }
     }
     dc->drawn = true;
     return TRUE;

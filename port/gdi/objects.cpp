@@ -24,16 +24,6 @@ std::unique_ptr<Object> MakeBrush(COLORREF color) {
 
 }  // namespace
 
-ObjectTable& Objects() {
-    static ObjectTable table;
-    return table;
-}
-
-DcTable& Dcs() {
-    static DcTable table;
-    return table;
-}
-
 Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
     Object* object = Objects().Find(handle);
     return object != nullptr && object->kind == kind ? object : nullptr;

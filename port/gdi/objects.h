@@ -26,6 +26,9 @@ struct Object {
 struct Dc {
     HWND window = nullptr;  // set for a window's device context (GetDC, BeginPaint)
     uintptr_t bitmap = 0;   // memory device contexts only
+    // The selected bitmap's pixels, kept beside its handle: a selected
+    // bitmap cannot be deleted, so they stay where they are while selected.
+    Surface* bitmapSurface = nullptr;
     uintptr_t pen = 0;
     uintptr_t brush = 0;
     POINT position{0, 0};
@@ -35,8 +38,15 @@ struct Dc {
 using ObjectTable = HandleTable<Object, HandleKind::Gdi>;
 using DcTable = HandleTable<Dc, HandleKind::Dc>;
 
-ObjectTable& Objects();
-DcTable& Dcs();
+// Inline, so that the look-ups of every drawing call are a few instructions.
+inline ObjectTable& Objects() {
+    static ObjectTable table;
+    return table;
+}
+inline DcTable& Dcs() {
+    static DcTable table;
+    return table;
+}
 
 Object* FindObject(HGDIOBJ handle, ObjectKind kind);
 uintptr_t StockObject(int index);
@@ -46,13 +56,19 @@ uintptr_t DefaultBitmap();  // the 1 x 1 monochrome surface of a new memory DC
 HDC CreateWindowDc(HWND window);
 bool DeleteWindowDc(HDC dc);
 
-// The surface that drawing on `dc` changes, or null. For a window DC it is
-// the window's client area.
-Surface* TargetSurface(Dc& dc);
-
 }  // namespace port::gdi
 
 namespace port::user {
 // The client-area pixels of a window (user/), or null for no such window.
 gdi::Surface* WindowSurface(HWND hwnd);
 }  // namespace port::user
+
+namespace port::gdi {
+
+// The surface that drawing on `dc` changes, or null. For a window DC it is
+// the window's client area, looked up each time: the window may be gone.
+inline Surface* TargetSurface(Dc& dc) {
+    return dc.window != nullptr ? port::user::WindowSurface(dc.window) : dc.bitmapSurface;
+}
+
+}  // namespace port::gdi

@@ -20,21 +20,33 @@ std::map<std::string, Plan>& Plans() {
 
 }  // namespace
 
-bool ShouldFail(const char* call) {
+bool g_failuresPlanned = false;
+
+bool ShouldFailPlanned(const char* call) {
     auto& plans = Plans();
     if (plans.empty()) return false;
     auto it = plans.find(call);
     if (it == plans.end()) return false;
     if (it->second.remaining < 0) return true;
     if (--it->second.remaining == 0) plans.erase(it);
+    g_failuresPlanned = !plans.empty();
     return true;
 }
 
 namespace testing {
 
-void FailCall(const char* call, int times) { Plans()[call] = Plan{times}; }
-void FailCallAlways(const char* call) { Plans()[call] = Plan{-1}; }
-void ClearFailures() { Plans().clear(); }
+void FailCall(const char* call, int times) {
+    Plans()[call] = Plan{times};
+    g_failuresPlanned = true;
+}
+void FailCallAlways(const char* call) {
+    Plans()[call] = Plan{-1};
+    g_failuresPlanned = true;
+}
+void ClearFailures() {
+    Plans().clear();
+    g_failuresPlanned = false;
+}
 
 }  // namespace testing
 }  // namespace port

@@ -4,6 +4,10 @@
 
 namespace port {
 
-bool ShouldFail(const char* call);
+// Whether any failure is planned: the common case, asked inline, costs a load.
+extern bool g_failuresPlanned;
+bool ShouldFailPlanned(const char* call);
+
+inline bool ShouldFail(const char* call) { return g_failuresPlanned && ShouldFailPlanned(call); }
 
 }  // namespace port

@@ -2,7 +2,7 @@
 // x, X, s and %%, with the flags '-', '0' and '#', a width, a precision and
 // the size prefixes 'h' and 'l'. Like the system's, it never stores more than
 // 1,024 bytes, the terminating zero included.
-#include <cstring>
+#include <string_view>
 
 #include <windows.h>
 
@@ -37,35 +37,45 @@ struct Conversion {
     int precision = -1;
 };
 
-void PutPadded(Output& out, const Conversion& conv, const char* body, int length, const char* prefix) {
-    int prefixLength = static_cast<int>(std::strlen(prefix));
-    int padding = conv.width - length - prefixLength;
+// Inlined into the one loop, as PutNumber: a call each would cost as much as
+// the characters they put.
+[[gnu::always_inline]] inline void PutPadded(Output& out, const Conversion& conv, const char* body, int length,
+                                             std::string_view prefix = {}) {
+    int padding = conv.width - length - static_cast<int>(prefix.size());
     if (padding < 0) padding = 0;
     if (!conv.left && !conv.zero) out.Repeat(' ', padding);
-    for (const char* p = prefix; *p; ++p) out.Put(*p);
+    for (char c : prefix) out.Put(c);
     if (!conv.left && conv.zero) out.Repeat('0', padding);
     for (int i = 0; i < length; ++i) out.Put(body[i]);
     if (conv.left) out.Repeat(' ', padding);
 }
 
-void PutNumber(Output& out, Conversion conv, unsigned long long magnitude, bool negative, int base,
-               bool upper) {
-    char digits[32];
-    int length = 0;
+[[gnu::always_inline]] inline void PutNumber(Output& out, Conversion conv, unsigned long long magnitude,
+                                             bool negative, int base, bool upper) {
+    // The digits are written from the end of the buffer backwards, each base
+    // by a constant, so that no digit costs a division instruction.
+    char body[32];
+    char* const end = body + sizeof body;
+    char* first = end;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
-        digits[length++] = set[magnitude % base];
-        magnitude /= base;
-    } while (magnitude != 0);
+    if (base == 10) {
+        do {
+            *--first = set[magnitude % 10];
+            magnitude /= 10;
+        } while (magnitude != 0);
+    } else {
+        do {
+            *--first = set[magnitude % 16];
+            magnitude /= 16;
+        } while (magnitude != 0);
+    }
     int minimum = conv.precision < 0 ? 1 : conv.precision;
     if (minimum > 24) minimum = 24;
-    while (length < minimum) digits[length++] = '0';
-    char body[32];
-    for (int i = 0; i < length; ++i) body[i] = digits[length - 1 - i];
-    const char* prefix = negative ? "-" : "";
+    while (end - first < minimum) *--first = '0';
+    std::string_view prefix = negative ? "-" : "";
     if (base == 16 && conv.alternate) prefix = upper ? "0X" : "0x";
     if (conv.precision >= 0) conv.zero = false;
-    PutPadded(out, conv, body, length, prefix);
+    PutPadded(out, conv, first, static_cast<int>(end - first), prefix);
 }
 
 }  // namespace
@@ -104,7 +114,7 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
                 return out.Finish();
             case 'c': {
                 char c = static_cast<char>(va_arg(args, int));
-                PutPadded(out, conv, &c, 1, "");
+                PutPadded(out, conv, &c, 1);
                 break;
             }
             case 's': {
@@ -114,7 +124,7 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
                 while (s[length] != '\0' && (conv.precision < 0 || length < conv.precision) &&
                        length < kMaxOutput)
                     ++length;
-                PutPadded(out, conv, s, length, "");
+                PutPadded(out, conv, s, length);
                 break;
             }
             case 'd':

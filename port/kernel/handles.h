@@ -52,14 +52,19 @@ public:
         return Find(reinterpret_cast<uintptr_t>(handle));
     }
     bool Remove(uintptr_t value) {
-        Slot* s = const_cast<Slot*>(SlotOf(value));
-        if (s == nullptr || s->object == nullptr) return false;
-        // Released before the slot is freed: the object's destructor may look
+        // Released once the slot is freed: the object's destructor may look
         // other handles up, this one no longer among them.
+        return Take(value) != nullptr;
+    }
+    // Frees the handle and hands its object back, for reuse under a new
+    // handle (the free list keeps its storage, so this allocates nothing).
+    std::unique_ptr<T> Take(uintptr_t value) {
+        Slot* s = const_cast<Slot*>(SlotOf(value));
+        if (s == nullptr) return nullptr;
         std::unique_ptr<T> gone = std::move(s->object);
         free_.push_back(static_cast<uint32_t>(s - slots_.data()));
         --size_;
-        return true;
+        return gone;
     }
     template <class H>
     bool Remove(H handle) {

@@ -14,6 +14,9 @@ POINT CursorPosition();
 void SetCursorPosition(POINT screen);
 // Top-level windows, front to back: the topmost band first.
 std::vector<HWND> TopLevelWindows();
+// The same without a copy, for a look that sends no message (so that no
+// window comes or goes while it is read).
+const std::vector<HWND>& TopLevelOrder();
 void AddToZOrder(HWND hwnd);
 void RemoveFromZOrder(HWND hwnd);
 void SetTopmost(HWND hwnd, bool topmost);

@@ -4,6 +4,7 @@
 #include "user/queue.h"
 
 #include <deque>
+#include <vector>
 
 #include "display/display.h"
 #include "kernel/clock.h"
@@ -44,7 +45,7 @@ void EndSession() {
 }
 
 bool TakePaint(MSG& msg) {
-    for (HWND hwnd : TopLevelWindows()) {
+    for (HWND hwnd : TopLevelOrder()) {
         Window* window = FindWindowEntry(hwnd);
         if (window != nullptr && window->visible && window->update) {
             msg = Make(hwnd, WM_PAINT, 0, 0);
@@ -110,7 +111,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     if (msg == nullptr) return -1;
     // The program asks for every message of the thread; a filter is honoured
     // by setting aside what does not match.
-    std::deque<MSG> skipped;
+    // A vector, unlike a deque, allocates nothing until something is set aside.
+    std::vector<MSG> skipped;
     for (;;) {
         RetrieveMessage(*msg, true);
         bool windowMatches = hwnd == nullptr || msg->hwnd == hwnd || msg->message == WM_QUIT;

@@ -28,6 +28,7 @@ void Insert(HWND hwnd, bool topmost) {
 }  // namespace
 
 std::vector<HWND> TopLevelWindows() { return Order(); }
+const std::vector<HWND>& TopLevelOrder() { return Order(); }
 
 void AddToZOrder(HWND hwnd) { Insert(hwnd, false); }
 

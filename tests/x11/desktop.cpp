@@ -82,10 +82,11 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    server_ = Launch({"Xvfb", "-displayfd", fd, "-screen", "0",
-                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp",
-                      "-noreset"},
-                     {}, home + "/desktop/xvfb.log");
+    std::vector<std::string> command = {"Xvfb", "-displayfd", fd, "-screen", "0",
+                                        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                        "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), serverOptions.begin(), serverOptions.end());
+    server_ = Launch(command, {}, home + "/desktop/xvfb.log");
     close(fds[1]);
     bool up = server_ > 0 && WaitForServer(fds[0]);
     close(fds[0]);

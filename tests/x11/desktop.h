@@ -48,6 +48,9 @@ public:
     // Starts the server, then the shell; false (with the reason in
     // Problem()) when one of them does not come up.
     bool Start(const std::string& home, Shell shell = Shell::WindowManagerAndTray);
+    // Options added to the server's command line at the next Start, such as
+    // {"-extension", "MIT-SHM"} for a server without shared memory.
+    std::vector<std::string> serverOptions;
     void Stop();
     // trayer, on its own: for a desktop started without it, or again.
     bool StartTrayer();

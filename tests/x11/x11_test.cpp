@@ -188,23 +188,41 @@ tm LocalTime(time_t when) {
     return out;
 }
 
-TEST_F(ClockOnDesktop, TheFaceOnTheScreenIsTheHeadlessFaceOfTheSameMoment) {
-    unsigned long clock = StartClockAt(500, 400);
-    ASSERT_NE(clock, 0u);
+// The clock at (500, 400) shows, tick after tick, the face the headless
+// layer draws for the same second.
+void ExpectTheFaceOfTheMoment(Desktop& desktop) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
         time_t before = time(nullptr);
-        Picture shot = desktop_.Screenshot().Crop(500, 400, 50, 50);
+        Picture shot = desktop.Screenshot().Crop(500, 400, 50, 50);
         time_t after = time(nullptr);
         ASSERT_EQ(shot.pixels.size(), 2500u);
         // The face shown is that of the latest tick, at most a second old.
         bool matched = false;
         for (time_t t = before - 1; t <= after && !matched; ++t) matched = HeadlessFace(LocalTime(t)) == shot.pixels;
-        if (!matched) desktop_.SavePng(shot, kShots + "/face-mismatch.png");
+        if (!matched) desktop.SavePng(shot, kShots + "/face-mismatch.png");
         EXPECT_TRUE(matched) << "see " << kShots << "/face-mismatch.png";
         std::this_thread::sleep_for(700ms);
     }
+}
+
+TEST_F(ClockOnDesktop, TheFaceOnTheScreenIsTheHeadlessFaceOfTheSameMoment) {
+    unsigned long clock = StartClockAt(500, 400);
+    ASSERT_NE(clock, 0u);
+    ExpectTheFaceOfTheMoment(desktop_);
     Shoot(Where(clock), "face");
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// Without MIT-SHM on the server the pictures go through the connection.
+TEST_F(ClockOnDesktop, TheFaceIsTheSameOnAServerWithoutSharedMemory) {
+    desktop_.Stop();
+    desktop_.serverOptions = {"-extension", "MIT-SHM"};
+    ASSERT_TRUE(desktop_.Start(Home())) << desktop_.Problem();
+    unsigned long clock = StartClockAt(500, 400);
+    ASSERT_NE(clock, 0u);
+    ExpectTheFaceOfTheMoment(desktop_);
+    Shoot(Where(clock), "face-without-shm");
     EXPECT_EQ(Terminate(), 0);
 }
 

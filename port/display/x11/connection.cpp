@@ -169,7 +169,8 @@ void Wait(int timeoutMs) {
         fds[count++] = pollfd{ConnectionNumber(g_x.display), POLLIN, 0};
     }
     PollWithWakeSources(fds, static_cast<size_t>(count), timeoutMs);
-    if (TakeSessionSignal()) user::QueueSessionEnd();
+    // The pipe is read only when it has something: a tick costs no extra call.
+    if (signalFd >= 0 && fds[0].revents != 0 && TakeSessionSignal()) user::QueueSessionEnd();
     if (xIndex >= 0 && fds[xIndex].revents != 0) DrainEvents();
     TipTick();
 }

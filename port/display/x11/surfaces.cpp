@@ -33,6 +33,7 @@ struct Surface {
     RECT placed{};              // what the X window was last given (ShownRect), before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
     std::string name;
+    PixelImage image{true};  // what Present sends, kept for the next tick
 };
 
 std::map<HWND, Surface> g_surfaces;
@@ -303,7 +304,8 @@ void Present(HWND hwnd) {
     if (!surface->clientOnly && HasLayerFrame(*window)) whole = user::WholeWindowPicture(hwnd);
     const gdi::Surface& pixels = whole ? *whole : window->surface;
     if (pixels.width <= 0 || pixels.height <= 0) return;
-    PutPixels(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width, pixels.height, 0, 0);
+    surface->image.Put(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width,
+                       pixels.height, 0, 0);
 }
 
 void CaptureChanged(HWND capture) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 #include "gdi/surface.h"
@@ -112,6 +114,39 @@ gdi::Surface TipPicture(std::u16string_view text);
 // `drawable` in one request (image.cpp).
 void PutPixels(Drawable drawable, GC gc, Visual* visual, int depth, const uint32_t* pixels, int width,
                int height, int x, int y);
+
+// The same through one XImage kept from put to put, for a window presented
+// every second: made at the first put, reused while the size, visual and
+// depth stay, made anew when they change. With `shared`, on the usual
+// visuals of a server on this machine, the image lives in MIT-SHM shared
+// memory, so that a put copies the pixels there and sends a small request
+// instead of the pixels themselves. Otherwise it describes the caller's
+// pixels in place on the usual visuals, and owns the converted copy on others.
+class PixelImage {
+public:
+    explicit PixelImage(bool shared = false) : mayShare_(shared) {}
+    void Put(Drawable drawable, GC gc, Visual* visual, int depth, const uint32_t* pixels, int width,
+             int height, int x, int y);
+
+private:
+    struct Destroy {
+        void operator()(XImage* image) const;
+    };
+    struct Segment;  // the shared memory (image.cpp)
+    struct Detach {
+        void operator()(Segment* segment) const;
+    };
+    bool Fits(const Visual* visual, int depth, int width, int height) const;
+    void Make(Display* dpy, Visual* visual, int depth, int width, int height);
+    bool MakeShared(Display* dpy, Visual* visual, int depth, int width, int height);
+
+    bool mayShare_;
+    std::unique_ptr<Segment, Detach> segment_;
+    std::unique_ptr<XImage, Destroy> image_;
+    Visual* visual_ = nullptr;
+    bool direct_ = false;
+    std::vector<char> converted_;  // the image's data on other visuals
+};
 
 // Events (events.cpp).
 void HandleEvent(XEvent& event);
