@@ -8,8 +8,10 @@
 #include <map>
 #include <unistd.h>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
 #include "user/input.h"
+#include "user/scaled_paint.h"
 #include "user/window.h"
 
 namespace port::display::x11 {
@@ -33,6 +35,7 @@ struct Surface {
     RECT placed{};              // what the X window was last given, before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
     std::string name;
+    gdi::Surface scaled;  // the enlarged picture on a scaled screen, kept for the next present
 };
 
 std::map<HWND, Surface> g_surfaces;
@@ -59,14 +62,29 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// What the server is given: the rectangle in the screen's pixels, clamped to
+// X11's 16-bit range.
+struct XRect {
+    int x, y;
+    unsigned width, height;
+    bool operator==(const XRect&) const = default;
+};
+
+XRect ToX(const RECT& r) {
+    int f = Factor();
+    return XRect{ClampCoordinate(ToScreen(r.left, f)), ClampCoordinate(ToScreen(r.top, f)),
+                 ClampSize(ToScreen(r.right - r.left, f)), ClampSize(ToScreen(r.bottom - r.top, f))};
+}
+
 // Managed windows keep their size: the window manager offers no resizing.
 void SetSizeHints(::Window xid, const RECT& rect) {
+    XRect r = ToX(rect);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints.x = ClampCoordinate(rect.left);
-    hints.y = ClampCoordinate(rect.top);
-    hints.width = hints.min_width = hints.max_width = static_cast<int>(ClampSize(rect.right - rect.left));
-    hints.height = hints.min_height = hints.max_height = static_cast<int>(ClampSize(rect.bottom - rect.top));
+    hints.x = r.x;
+    hints.y = r.y;
+    hints.width = hints.min_width = hints.max_width = static_cast<int>(r.width);
+    hints.height = hints.min_height = hints.max_height = static_cast<int>(r.height);
     // The position given is the client area's own, whatever frame is added.
     hints.win_gravity = StaticGravity;
     XSetWMNormalHints(Dpy(), xid, &hints);
@@ -154,18 +172,6 @@ void KeepOnScreen(HWND hwnd, user::Window& window) {
     if (top < desktop.top) top = desktop.top;
     if (left == window.rect.left && top == window.rect.top) return;
     SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-}
-
-// What the server is given: the rectangle clamped to X11's 16-bit range.
-struct XRect {
-    int x, y;
-    unsigned width, height;
-    bool operator==(const XRect&) const = default;
-};
-
-XRect ToX(const RECT& r) {
-    return XRect{ClampCoordinate(r.left), ClampCoordinate(r.top), ClampSize(r.right - r.left),
-                 ClampSize(r.bottom - r.top)};
 }
 
 void Place(Surface& surface, const user::Window& window) {
@@ -301,7 +307,9 @@ void Present(HWND hwnd) {
     Surface* surface = Find(hwnd);
     // An unmapped window shows nothing; its first exposure brings a paint.
     if (window == nullptr || surface == nullptr || !surface->mapped || Dpy() == nullptr) return;
-    const gdi::Surface& pixels = window->surface;
+    const gdi::Surface* shown = &window->surface;
+    if (Factor() > 1 && user::ScaledPicture(hwnd, Factor(), surface->scaled)) shown = &surface->scaled;
+    const gdi::Surface& pixels = *shown;
     if (pixels.width <= 0 || pixels.height <= 0) return;
     PutPixels(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width, pixels.height, 0, 0);
 }
@@ -328,11 +336,13 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     else if (!pending.empty()) pending.pop_front();
     if (!pending.empty()) return;  // a later move is on its way
     RECT& rect = window->rect;
-    if (screen.x == ClampCoordinate(rect.left) && screen.y == ClampCoordinate(rect.top)) return;
+    XRect asked = ToX(rect);
+    if (screen.x == asked.x && screen.y == asked.y) return;
     // Placed elsewhere by the window manager (or moved by the user through
     // it): GetWindowRect reports where the window really is.
-    rect = RECT{screen.x, screen.y, user::SaturatedSum(screen.x, rect.right - rect.left),
-                user::SaturatedSum(screen.y, rect.bottom - rect.top)};
+    POINT at = FromScreen(screen, Factor());
+    rect = RECT{at.x, at.y, user::SaturatedSum(at.x, rect.right - rect.left),
+                user::SaturatedSum(at.y, rect.bottom - rect.top)};
     surface->placed = rect;
 }
 

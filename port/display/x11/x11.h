@@ -30,6 +30,10 @@ int Screen();
 ::Window Root();
 Visual* TheVisual();
 int TheDepth();
+// The whole factor the screen shows the program at (display/scale.h): X
+// coordinates are the program's times it.
+int Factor();
+// In the program's pixels; the size set is the screen's, in its own.
 RECT Desktop();
 void SetDesktopSize(int width, int height);
 // The server time of the latest event, for grabs and the dock request.
