@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -83,7 +84,7 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
     server_ = Launch({"Xvfb", "-displayfd", fd, "-screen", "0",
-                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp",
+                      std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp",
                       "-noreset"},
                      {}, home + "/desktop/xvfb.log");
     close(fds[1]);
@@ -102,12 +103,21 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     }
     if (shell == Shell::WindowManager) return true;
     Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
-            "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
+            "pixel", "--height", std::to_string(trayHeight_), "--SetDockType", "true", "--SetPartialStrut", "false"},
            {config}, home + "/desktop/trayer.log");
     if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
         problem_ = "trayer did not start";
         return false;
     }
+    return true;
+}
+
+bool Desktop::SetResources(const std::string& text) const {
+    ::Display* dpy = XOpenDisplay(Display().c_str());
+    if (dpy == nullptr) return false;
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XCloseDisplay(dpy);
     return true;
 }
 

@@ -48,6 +48,13 @@ public:
     // Starts the server, then the shell; false (with the reason in
     // Problem()) when one of them does not come up.
     bool Start(const std::string& home, Shell shell = Shell::WindowManagerAndTray);
+    // Before Start: the screen's size and the tray's height.
+    void SetScreen(int width, int height) { width_ = width, height_ = height; }
+    void SetTrayHeight(int height) { trayHeight_ = height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Sets the X resources (RESOURCE_MANAGER on the root), as xrdb does.
+    bool SetResources(const std::string& text) const;
     void Stop();
     const std::string& Problem() const { return problem_; }
     std::string Display() const { return ":" + std::to_string(display_); }
@@ -81,6 +88,7 @@ private:
     void Kill(pid_t pid);
 
     int display_ = -1;
+    int width_ = kScreenWidth, height_ = kScreenHeight, trayHeight_ = 24;
     pid_t server_ = -1;
     std::vector<pid_t> started_;
     std::string home_;

@@ -135,8 +135,8 @@ void MakeWindow(Icon& icon, Visual* argb) {
     XSetClassHint(dpy, icon.xid, &classHint);
     XSizeHints hints{};
     hints.flags = PMinSize | PBaseSize;
-    hints.min_width = hints.min_height = kIconSide;
-    hints.base_width = hints.base_height = side;
+    hints.min_width = hints.base_width = side;
+    hints.min_height = hints.base_height = side;
     XSetWMNormalHints(dpy, icon.xid, &hints);
     SetWindowName(icon.xid, icon.tip);
 }
