@@ -4,9 +4,11 @@
 // after 5 s, and then over a stretch of ticking its own CPU time (from
 // /proc/PID/schedstat), the X server's CPU time and its voluntary context
 // switches (its wakeups). Each figure is the median of several runs, and the
-// closing table gives Quorvane's figure over xclock's.
+// closing table gives Quorvane's figure over xclock's. Quorvane runs a second
+// time scaled by a whole factor (PORT_SCALE, 100 x 100 at 2), and the table
+// gives that beside its figures at 1.
 //
-//   desk_clock_bench [--runs=5] [--seconds=60] [Google Benchmark flags]
+//   desk_clock_bench [--runs=5] [--seconds=60] [--scale=2] [Google Benchmark flags]
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 int g_runs = 5;
 int g_seconds = 60;
+int g_scale = 2;  // 1: no scaled run
 x11test::Desktop* g_desktop = nullptr;
 std::string g_home;
 
@@ -97,8 +100,10 @@ private:
     Display* dpy_;
 };
 
-void RunClock(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
+void RunClock(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv,
+              const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config", "PORT_RUNTIME_DIR=" + g_home + "/run"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (auto _ : state) {
         MapWatcher watcher(g_desktop->Display());
         auto start = Clock::now();
@@ -133,6 +138,9 @@ void BM_Xclock(benchmark::State& state) {
     RunClock(state, "xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"});
 }
 void BM_Quorvane(benchmark::State& state) { RunClock(state, "quorvane", {QUORVANE_BINARY_DIR "/src/quorvane"}); }
+void BM_QuorvaneScaled(benchmark::State& state) {
+    RunClock(state, "quorvane_scaled", {QUORVANE_BINARY_DIR "/src/quorvane"}, {"PORT_SCALE=" + std::to_string(g_scale)});
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -152,19 +160,24 @@ void PrintTable() {
         {"resident memory after 5 s, MB", &Figures::rssMb, "%.1f"},
         {"exec to mapped, ms", &Figures::mapMs, "%.1f"},
     };
-    std::printf("\n| median of %d runs, %d s each | xclock | quorvane | quorvane / xclock |\n|---|---|---|---|\n", g_runs,
-                g_seconds);
+    bool scaled = !g_results["quorvane_scaled"].empty();
+    std::printf("\n| median of %d runs, %d s each | xclock | quorvane | quorvane / xclock |", g_runs, g_seconds);
+    if (scaled) std::printf(" quorvane at %d | at %d / at 1 |", g_scale, g_scale);
+    std::printf("\n|---|---|---|---|%s\n", scaled ? "---|---|" : "");
     for (const Row& row : rows) {
         auto median = [&](const char* name) {
             std::vector<double> values;
             for (const Figures& f : g_results[name]) values.push_back(f.*row.field);
             return Median(values);
         };
-        double x = median("xclock"), q = median("quorvane");
-        char a[32], b[32];
+        double x = median("xclock"), q = median("quorvane"), qs = median("quorvane_scaled");
+        char a[32], b[32], c[32];
         std::snprintf(a, sizeof a, row.format, x);
         std::snprintf(b, sizeof b, row.format, q);
-        std::printf("| %s | %s | %s | %.2f |\n", row.what, a, b, x > 0 ? q / x : 0.0);
+        std::snprintf(c, sizeof c, row.format, qs);
+        std::printf("| %s | %s | %s | %.2f |", row.what, a, b, x > 0 ? q / x : 0.0);
+        if (scaled) std::printf(" %s | %.2f |", c, q > 0 ? qs / q : 0.0);
+        std::printf("\n");
     }
 }
 
@@ -173,12 +186,14 @@ void PrintTable() {
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1)
+        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1 ||
+            std::sscanf(argv[i], "--scale=%d", &g_scale) == 1)
             continue;
         rest.push_back(argv[i]);
     }
     g_runs = std::max(g_runs, 1);
     g_seconds = std::max(g_seconds, 1);
+    g_scale = std::clamp(g_scale, 1, 3);
     char pattern[] = "/tmp/quorvane-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     g_home = pattern;
@@ -188,8 +203,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_desktop = &desktop;
-    for (auto* bench : {benchmark::RegisterBenchmark("xclock", BM_Xclock),
-                        benchmark::RegisterBenchmark("quorvane", BM_Quorvane)})
+    std::vector<benchmark::internal::Benchmark*> benches{benchmark::RegisterBenchmark("xclock", BM_Xclock),
+                                                         benchmark::RegisterBenchmark("quorvane", BM_Quorvane)};
+    if (g_scale > 1) benches.push_back(benchmark::RegisterBenchmark("quorvane_scaled", BM_QuorvaneScaled));
+    for (auto* bench : benches)
         bench->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

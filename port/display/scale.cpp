@@ -76,14 +76,15 @@ LONG ToScreen(LONG value, int factor) {
 
 LONG FromScreen(LONG value, int factor) {
     if (factor <= 1) return value;
-    LONG q = value / factor;
-    return q * factor > value ? q - 1 : q;
+    int64_t q = int64_t{value} / factor;
+    return static_cast<LONG>(q * factor > value ? q - 1 : q);
 }
 
 POINT FromScreen(POINT screen, int factor) { return POINT{FromScreen(screen.x, factor), FromScreen(screen.y, factor)}; }
 
 RECT CoveringFromScreen(const RECT& screen, int factor) {
-    auto up = [&](LONG v) { return -FromScreen(-v, factor); };
+    // Rounded up: the pixel that holds the last screen pixel, plus one.
+    auto up = [&](LONG v) { return v == INT32_MIN ? FromScreen(v, factor) : FromScreen(v - 1, factor) + 1; };
     return RECT{FromScreen(screen.left, factor), FromScreen(screen.top, factor), up(screen.right), up(screen.bottom)};
 }
 

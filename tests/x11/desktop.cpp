@@ -152,6 +152,8 @@ void Desktop::Stop() {
     if (server_ > 0) Kill(server_);
     started_.clear();
     server_ = -1;
+    if (!wayland_.empty()) std::filesystem::remove_all(wayland_);
+    wayland_.clear();
 }
 
 pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
@@ -265,8 +267,7 @@ unsigned long Desktop::Root() const {
     return value ? std::strtoul(value->c_str(), nullptr, 16) : 0;
 }
 
-Picture Desktop::Screenshot() const {
-    std::string ppm = Tool("import -window root -depth 8 ppm:-");
+Picture PictureFromPpm(const std::string& ppm) {
     Picture picture;
     std::istringstream header(ppm);
     std::string magic;
@@ -282,6 +283,8 @@ Picture Desktop::Screenshot() const {
         picture.pixels[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
     return picture;
 }
+
+Picture Desktop::Screenshot() const { return PictureFromPpm(Tool("import -window root -depth 8 ppm:-")); }
 
 bool Desktop::SavePng(const Picture& picture, const std::string& path) const {
     std::string line = "convert ppm:- png:'" + path + "'";

@@ -34,6 +34,9 @@ struct Picture {
     bool Uniform() const;
 };
 
+// A binary PPM (P6, 8 bits) as a picture; empty when it is none.
+Picture PictureFromPpm(const std::string& ppm);
+
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
 class Desktop {
@@ -55,6 +58,12 @@ public:
     int Height() const { return height_; }
     // Sets the X resources (RESOURCE_MANAGER on the root), as xrdb does.
     bool SetResources(const std::string& text) const;
+    // Instead of Start: weston, the Wayland compositor, headless, with its
+    // XWayland as the X server; the X tools then speak to XWayland
+    // (weston.cpp).
+    bool StartWeston(const std::string& home);
+    // The compositor's own picture of its output (weston-screenshooter).
+    Picture CompositorScreenshot() const;
     void Stop();
     const std::string& Problem() const { return problem_; }
     std::string Display() const { return ":" + std::to_string(display_); }
@@ -89,6 +98,7 @@ private:
 
     int display_ = -1;
     int width_ = kScreenWidth, height_ = kScreenHeight, trayHeight_ = 24;
+    std::string wayland_;  // the compositor's runtime folder, when it is weston
     pid_t server_ = -1;
     std::vector<pid_t> started_;
     std::string home_;

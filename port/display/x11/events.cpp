@@ -92,6 +92,9 @@ void HandleEvent(XEvent& event) {
         SetDesktopSize(event.xconfigure.width, event.xconfigure.height);
         return;
     }
+    if (event.type == ConfigureNotify) {
+        if (HWND framed = WindowOfFrame(xid)) return FrameMoved(framed);
+    }
     HWND hwnd = WindowOfX(xid);
     switch (event.type) {
         case ButtonPress: return OnButton(event.xbutton, true);

@@ -10,6 +10,7 @@
 
 #include "display/scale.h"
 #include "display/x11/x11.h"
+#include "kernel/clock.h"
 #include "user/input.h"
 #include "user/scaled_paint.h"
 #include "user/window.h"
@@ -25,6 +26,9 @@ constexpr long kStateRemove = 0, kStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr int kGrabTries = 20;
 constexpr useconds_t kGrabRetryUs = 10000;
+// A move the window manager has not answered in this time it has refused
+// without a word (weston's does): the window is where the server says.
+constexpr uint64_t kAnswerMs = 500;
 
 struct Surface {
     ::Window xid = 0;
@@ -34,6 +38,7 @@ struct Surface {
     bool above = false;
     RECT placed{};              // what the X window was last given, before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
+    uint64_t pendingSince = 0;  // when the oldest of them was sent
     std::string name;
     gdi::Surface scaled;  // the enlarged picture on a scaled screen, kept for the next present
 };
@@ -181,6 +186,7 @@ void Place(Surface& surface, const user::Window& window) {
     if (!surface.menu && (after.width != before.width || after.height != before.height))
         SetSizeHints(surface.xid, window.rect);
     XMoveResizeWindow(Dpy(), surface.xid, after.x, after.y, after.width, after.height);
+    if (surface.pending.empty()) surface.pendingSince = clock::NowMs();
     surface.pending.push_back(POINT{after.x, after.y});
 }
 
@@ -220,6 +226,16 @@ void UpdateGrabs() {
         if (XGrabKeyboard(dpy, pointer, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
         usleep(kGrabRetryUs);
     }
+}
+
+// Where the server has the window now, taken as the window manager's answer.
+void AskPlace(HWND hwnd, const Surface& surface) {
+    int x = 0, y = 0;
+    ::Window child;
+    if (Dpy() == nullptr || !XTranslateCoordinates(Dpy(), surface.xid, Root(), 0, 0, &x, &y, &child) ||
+        Dpy() == nullptr)
+        return;
+    SurfacePlaced(hwnd, POINT{x, y});
 }
 
 }  // namespace
@@ -303,6 +319,11 @@ void SurfaceChanged(HWND hwnd) {
 }
 
 void Present(HWND hwnd) {
+    if (Surface* moved = Find(hwnd); moved != nullptr && !moved->pending.empty() &&
+                                     clock::NowMs() - moved->pendingSince > kAnswerMs) {
+        moved->pending.clear();
+        AskPlace(hwnd, *moved);
+    }
     user::Window* window = user::FindWindowEntry(hwnd);
     Surface* surface = Find(hwnd);
     // An unmapped window shows nothing; its first exposure brings a paint.
@@ -320,7 +341,25 @@ void CaptureChanged(HWND capture) {
 }
 
 void SurfaceReparented(HWND hwnd, ::Window parent) {
-    if (Surface* surface = Find(hwnd)) surface->parent = parent;
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr) return;
+    surface->parent = parent;
+    // Some window managers (weston's) move the frame without the synthetic
+    // ConfigureNotify that should tell the client: the frame's own moves are
+    // watched instead.
+    if (parent != Root() && Dpy() != nullptr) XSelectInput(Dpy(), parent, StructureNotifyMask);
+}
+
+HWND WindowOfFrame(::Window frame) {
+    for (auto& [hwnd, surface] : g_surfaces)
+        if (surface.parent == frame && frame != Root()) return hwnd;
+    return nullptr;
+}
+
+void FrameMoved(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    // While moves of ours are on their way, their own answers tell.
+    if (surface != nullptr && surface->pending.empty()) AskPlace(hwnd, *surface);
 }
 
 void SurfacePlaced(HWND hwnd, POINT screen) {

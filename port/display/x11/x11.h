@@ -57,6 +57,10 @@ void SurfacePlaced(HWND hwnd, POINT screen);
 // The keyboard focus came to `hwnd`'s X window.
 void SurfaceFocused(HWND hwnd);
 void SurfaceReparented(HWND hwnd, ::Window parent);
+// The window whose frame (the window manager's parent of its X window) is
+// `frame`, or null; the frame was moved, perhaps without a word to us.
+HWND WindowOfFrame(::Window frame);
+void FrameMoved(HWND hwnd);
 ::Window SurfaceParent(HWND hwnd);  // the root, or the frame it was put in
 
 // Notification icons (tray.cpp).
