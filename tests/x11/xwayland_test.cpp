@@ -94,6 +94,19 @@ private:
     ::Display* dpy_;
 };
 
+// Where `part` appears in `whole`, exactly; nothing when it does not.
+std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& part) {
+    if (part.width == 0 || part.height == 0) return std::nullopt;
+    for (int y = 0; y + part.height <= whole.height; ++y)
+        for (int x = 0; x + part.width <= whole.width; ++x) {
+            bool same = true;
+            for (int row = 0; row < part.height && same; ++row)
+                for (int col = 0; col < part.width && same; ++col) same = whole.At(x + col, y + row) == part.At(col, row);
+            if (same) return std::pair{x, y};
+        }
+    return std::nullopt;
+}
+
 class ClockUnderWeston : public support::ProgramTest {
 protected:
     void SetUp() override {
@@ -204,9 +217,16 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
         },
         10s))
         << "no dialog";
-    Geometry d = Where(*dialog);
-    EXPECT_TRUE(WaitUntil([&] { return !desktop_.CompositorScreenshot().Crop(d.x, d.y, d.width, d.height).Uniform(); }, 5s));
-    Shoot(d, "xwayland-dialog");
+    // weston places the dialog itself; its picture from XWayland must be
+    // somewhere on the compositor's output.
+    Picture dialogShot = PictureFromPpm(desktop_.Tool("import -window " + Hex(*dialog) + " -depth 8 ppm:-"));
+    desktop_.SavePng(dialogShot, kShots + "/xwayland-dialog-x.png");
+    ASSERT_GT(dialogShot.width, 100);
+    Picture text = dialogShot.Crop(10, 10, 90, 30);  // the start of the first line
+    ASSERT_FALSE(text.Uniform());
+    std::optional<std::pair<int, int>> shown;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = FindIn(desktop_.CompositorScreenshot(), text)).has_value(); }, 5s));
+    desktop_.SavePng(desktop_.CompositorScreenshot(), kShots + "/xwayland-dialog-screen.png");
     input.Key(*dialog, XK_Return);
     EXPECT_TRUE(WaitUntil([&] { return !Where(*dialog).viewable; }, 5s));
     EXPECT_TRUE(Where(*clock).viewable);
