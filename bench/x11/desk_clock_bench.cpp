@@ -100,8 +100,8 @@ private:
     Display* dpy_;
 };
 
-void RunClock(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv,
-              const std::vector<std::string>& extraEnv = {}) {
+void RunClock(benchmark::State& state, const std::string& name,
+              const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config", "PORT_RUNTIME_DIR=" + g_home + "/run"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (auto _ : state) {
@@ -139,7 +139,8 @@ void BM_Xclock(benchmark::State& state) {
 }
 void BM_Quorvane(benchmark::State& state) { RunClock(state, "quorvane", {QUORVANE_BINARY_DIR "/src/quorvane"}); }
 void BM_QuorvaneScaled(benchmark::State& state) {
-    RunClock(state, "quorvane_scaled", {QUORVANE_BINARY_DIR "/src/quorvane"}, {"PORT_SCALE=" + std::to_string(g_scale)});
+    RunClock(state, "quorvane_scaled", {QUORVANE_BINARY_DIR "/src/quorvane"},
+             {"PORT_SCALE=" + std::to_string(g_scale)});
 }
 
 double Median(std::vector<double> values) {
@@ -161,7 +162,8 @@ void PrintTable() {
         {"exec to mapped, ms", &Figures::mapMs, "%.1f"},
     };
     bool scaled = !g_results["quorvane_scaled"].empty();
-    std::printf("\n| median of %d runs, %d s each | xclock | quorvane | quorvane / xclock |", g_runs, g_seconds);
+    std::printf("\n| median of %d runs, %d s each | xclock | quorvane | quorvane / xclock |",
+                g_runs, g_seconds);
     if (scaled) std::printf(" quorvane at %d | at %d / at 1 |", g_scale, g_scale);
     std::printf("\n|---|---|---|---|%s\n", scaled ? "---|---|" : "");
     for (const Row& row : rows) {
@@ -186,7 +188,8 @@ void PrintTable() {
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1 ||
+        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 ||
+            std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1 ||
             std::sscanf(argv[i], "--scale=%d", &g_scale) == 1)
             continue;
         rest.push_back(argv[i]);
@@ -203,9 +206,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_desktop = &desktop;
-    std::vector<benchmark::internal::Benchmark*> benches{benchmark::RegisterBenchmark("xclock", BM_Xclock),
-                                                         benchmark::RegisterBenchmark("quorvane", BM_Quorvane)};
-    if (g_scale > 1) benches.push_back(benchmark::RegisterBenchmark("quorvane_scaled", BM_QuorvaneScaled));
+    std::vector<benchmark::internal::Benchmark*> benches{
+        benchmark::RegisterBenchmark("xclock", BM_Xclock),
+        benchmark::RegisterBenchmark("quorvane", BM_Quorvane)};
+    if (g_scale > 1)
+        benches.push_back(benchmark::RegisterBenchmark("quorvane_scaled", BM_QuorvaneScaled));
     for (auto* bench : benches)
         bench->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
     int count = static_cast<int>(rest.size());

@@ -14,8 +14,10 @@ namespace {
 constexpr double kDoubleDpi = 144.0, kTripleDpi = 240.0;
 
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -27,7 +29,8 @@ std::string_view ResourceValue(std::string_view text, std::string_view name) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         line = Trimmed(line);
-        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == ':')
+        if (line.size() > name.size() && line.substr(0, name.size()) == name &&
+            line[name.size()] == ':')
             return Trimmed(line.substr(name.size() + 1));
     }
     return {};
@@ -38,9 +41,12 @@ double DotsPerInch(std::string_view value) {
     if (value.empty() || value.size() > 16) return -1;
     bool digits = false, point = false;
     for (char c : value) {
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else return -1;
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return -1;
     }
     if (!digits) return -1;
     char text[20] = {};
@@ -80,23 +86,31 @@ LONG FromScreen(LONG value, int factor) {
     return static_cast<LONG>(q * factor > value ? q - 1 : q);
 }
 
-POINT FromScreen(POINT screen, int factor) { return POINT{FromScreen(screen.x, factor), FromScreen(screen.y, factor)}; }
+POINT FromScreen(POINT screen, int factor) {
+    return POINT{FromScreen(screen.x, factor), FromScreen(screen.y, factor)};
+}
 
 RECT CoveringFromScreen(const RECT& screen, int factor) {
     // Rounded up: the pixel that holds the last screen pixel, plus one.
-    auto up = [&](LONG v) { return v == INT32_MIN ? FromScreen(v, factor) : FromScreen(v - 1, factor) + 1; };
-    return RECT{FromScreen(screen.left, factor), FromScreen(screen.top, factor), up(screen.right), up(screen.bottom)};
+    auto up = [&](LONG v) {
+        return v == INT32_MIN ? FromScreen(v, factor) : FromScreen(v - 1, factor) + 1;
+    };
+    return RECT{FromScreen(screen.left, factor), FromScreen(screen.top, factor), up(screen.right),
+                up(screen.bottom)};
 }
 
-void EnlargePixels(const uint32_t* pixels, int width, int height, int factor, std::vector<uint32_t>& out) {
+void EnlargePixels(const uint32_t* pixels, int width, int height, int factor,
+                   std::vector<uint32_t>& out) {
     factor = std::max(factor, 1);
     int wide = width * factor;
     out.resize(static_cast<size_t>(wide) * height * factor);
     for (int y = 0; y < height; ++y) {
         uint32_t* row = out.data() + static_cast<size_t>(y) * factor * wide;
         const uint32_t* source = pixels + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) std::fill_n(row + static_cast<size_t>(x) * factor, factor, source[x]);
-        for (int copy = 1; copy < factor; ++copy) std::copy_n(row, wide, row + static_cast<size_t>(copy) * wide);
+        for (int x = 0; x < width; ++x)
+            std::fill_n(row + static_cast<size_t>(x) * factor, factor, source[x]);
+        for (int copy = 1; copy < factor; ++copy)
+            std::copy_n(row, wide, row + static_cast<size_t>(copy) * wide);
     }
 }
 

@@ -41,6 +41,7 @@ RECT CoveringFromScreen(const RECT& screen, int factor);
 // Nearest-neighbour enlargement: `to` becomes `from` with every pixel a
 // factor x factor square. `to` keeps its memory between calls.
 void Enlarge(const gdi::Surface& from, int factor, gdi::Surface& to);
-void EnlargePixels(const uint32_t* pixels, int width, int height, int factor, std::vector<uint32_t>& out);
+void EnlargePixels(const uint32_t* pixels, int width, int height, int factor,
+                   std::vector<uint32_t>& out);
 
 }  // namespace port::display

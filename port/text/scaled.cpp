@@ -11,7 +11,8 @@ namespace {
 ScaledTextCapture* g_capture = nullptr;
 
 LONG Times(LONG value, int factor) {
-    return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(value) * factor, INT32_MIN, INT32_MAX));
+    return static_cast<LONG>(
+        std::clamp<long long>(static_cast<long long>(value) * factor, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -29,8 +30,8 @@ void ScaledTextCapture::DrawScaled(gdi::Surface& enlarged) const {
     ScaledTextCapture* live = g_capture;
     g_capture = nullptr;
     for (const Line& line : lines_) {
-        RECT clip{Times(line.clip.left, factor_), Times(line.clip.top, factor_), Times(line.clip.right, factor_),
-                  Times(line.clip.bottom, factor_)};
+        RECT clip{Times(line.clip.left, factor_), Times(line.clip.top, factor_),
+                  Times(line.clip.right, factor_), Times(line.clip.bottom, factor_)};
         int x = Times(line.x, factor_), y = Times(line.y, factor_);
         if (line.label)
             line.font.DrawLabel(enlarged, x, y, line.text, line.colour, clip, line.underline);
@@ -40,11 +41,12 @@ void ScaledTextCapture::DrawScaled(gdi::Surface& enlarged) const {
     g_capture = live;
 }
 
-bool CaptureLine(const Font& font, int x, int y, std::u16string_view text, uint32_t colour, const RECT& clip,
-                 bool label, bool underline) {
+bool CaptureLine(const Font& font, int x, int y, std::u16string_view text, uint32_t colour,
+                 const RECT& clip, bool label, bool underline) {
     if (g_capture == nullptr) return false;
-    g_capture->Record(ScaledTextCapture::Line{font.Scaled(g_capture->Factor()), x, y, std::u16string(text), colour,
-                                              clip, label, underline});
+    g_capture->Record(ScaledTextCapture::Line{font.Scaled(g_capture->Factor()), x, y,
+                                              std::u16string(text), colour, clip, label,
+                                              underline});
     return true;
 }
 

@@ -89,7 +89,7 @@ public:
     // The same face and rendering at `factor` times the pixel height.
     Font Scaled(int factor) const;
 
-private:
+  private:
     Instance* Open() const;
 
     std::string face_;  // UTF-8
@@ -105,7 +105,7 @@ private:
 // `factor` times, in its font at `factor` times the pixel height, at
 // `factor` times its place and inside `factor` times its clip.
 class ScaledTextCapture {
-public:
+  public:
     explicit ScaledTextCapture(int factor);
     ~ScaledTextCapture();
     ScaledTextCapture(const ScaledTextCapture&) = delete;
@@ -123,7 +123,7 @@ public:
     void Record(Line line) { lines_.push_back(std::move(line)); }
     int Factor() const { return factor_; }
 
-private:
+  private:
     int factor_;
     std::vector<Line> lines_;
 };

@@ -13,9 +13,15 @@ TEST(ScaleFactor, TheVariableNamesAWholeFactorOrNothing) {
         const char* value;
         int factor;
     } cases[] = {
-        {nullptr, 0}, {"", 0},    {"1", 1},    {"2", 2},     {" 3\n", 3}, {"4", 0},   {"0", 0},
-        {"-2", 0},    {"2.0", 0}, {"2x", 0},   {"x2", 0},    {"22", 0},   {"１", 0}, {"99999999999999999999", 0},
-        {"\t2 ", 2},  {"+2", 0},  {"0x2", 0},
+        {nullptr, 0}, {"", 0},
+        {"1", 1},     {"2", 2},
+        {" 3\n", 3},  {"4", 0},
+        {"0", 0},     {"-2", 0},
+        {"2.0", 0},   {"2x", 0},
+        {"x2", 0},    {"22", 0},
+        {"１", 0},    {"99999999999999999999", 0},
+        {"\t2 ", 2},  {"+2", 0},
+        {"0x2", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
@@ -39,10 +45,10 @@ TEST(ScaleFactor, XftDpiOf144Doubles240TriplesAnythingElseIsOne) {
         {"Xft.dpi:\t240\n", 3},
         {"Xft.dpi:\t480\n", 3},  // no more than three
         {"Xft.antialias:\t1\nXft.dpi:\t288\nXft.hinting:\t1\n", 3},
-        {"*.dpi:\t192\n", 1},        // only Xft.dpi itself counts
-        {"Xft.dpix:\t192\n", 1},     // a longer name is another resource
+        {"*.dpi:\t192\n", 1},     // only Xft.dpi itself counts
+        {"Xft.dpix:\t192\n", 1},  // a longer name is another resource
         {"XXft.dpi:\t192\n", 1},
-        {"Xft.dpi:\tlarge\n", 1},    // not a number
+        {"Xft.dpi:\tlarge\n", 1},  // not a number
         {"Xft.dpi:\t-192\n", 1},
         {"Xft.dpi:\t1e3\n", 1},
         {"Xft.dpi:\t\n", 1},
@@ -69,8 +75,18 @@ TEST(ScaleArithmetic, ScreenPixelsBelongToTheProgramPixelThatHoldsThem) {
         int factor;
         LONG program;
     } cases[] = {
-        {0, 2, 0},   {1, 2, 0},   {2, 2, 1},   {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {1279, 2, 639},
-        {1281, 3, 427}, {-32768, 3, -10923}, {INT32_MIN, 2, INT32_MIN / 2}, {INT32_MAX, 3, INT32_MAX / 3}, {7, 1, 7},
+        {0, 2, 0},
+        {1, 2, 0},
+        {2, 2, 1},
+        {-1, 2, -1},
+        {-2, 2, -1},
+        {-3, 2, -2},
+        {1279, 2, 639},
+        {1281, 3, 427},
+        {-32768, 3, -10923},
+        {INT32_MIN, 2, INT32_MIN / 2},
+        {INT32_MAX, 3, INT32_MAX / 3},
+        {7, 1, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen) + " at " + std::to_string(c.factor));

@@ -84,8 +84,8 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
     server_ = Launch({"Xvfb", "-displayfd", fd, "-screen", "0",
-                      std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten", "tcp",
-                      "-noreset"},
+                      std::to_string(width_) + "x" + std::to_string(height_) + "x24", "-nolisten",
+                      "tcp", "-noreset"},
                      {}, home + "/desktop/xvfb.log");
     close(fds[1]);
     bool up = server_ > 0 && WaitForServer(fds[0]);
@@ -102,8 +102,9 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         return false;
     }
     if (shell == Shell::WindowManager) return true;
-    Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80", "--heighttype",
-            "pixel", "--height", std::to_string(trayHeight_), "--SetDockType", "true", "--SetPartialStrut", "false"},
+    Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80",
+            "--heighttype", "pixel", "--height", std::to_string(trayHeight_), "--SetDockType",
+            "true", "--SetPartialStrut", "false"},
            {config}, home + "/desktop/trayer.log");
     if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
         problem_ = "trayer did not start";
@@ -115,8 +116,10 @@ bool Desktop::Start(const std::string& home, Shell shell) {
 bool Desktop::SetResources(const std::string& text) const {
     ::Display* dpy = XOpenDisplay(Display().c_str());
     if (dpy == nullptr) return false;
-    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False), XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False),
+                    XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
     XCloseDisplay(dpy);
     return true;
 }
@@ -284,7 +287,9 @@ Picture PictureFromPpm(const std::string& ppm) {
     return picture;
 }
 
-Picture Desktop::Screenshot() const { return PictureFromPpm(Tool("import -window root -depth 8 ppm:-")); }
+Picture Desktop::Screenshot() const {
+    return PictureFromPpm(Tool("import -window root -depth 8 ppm:-"));
+}
 
 bool Desktop::SavePng(const Picture& picture, const std::string& path) const {
     std::string line = "convert ppm:- png:'" + path + "'";

@@ -20,7 +20,8 @@ using namespace x11test;
 const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 bool HaveTools() {
-    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"}) {
+    for (const char* tool :
+         {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"}) {
         std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
         if (std::system(line.c_str()) != 0) return false;
     }
@@ -38,10 +39,11 @@ const Factor kAtTwo{2, "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", nu
 const Factor kAtThree{3, "Xft.dpi:\t96\n", "3"};  // the variable wins over the screen
 
 class ScaledClock : public support::ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         support::ProgramTest::SetUp();
-        if (!HaveTools()) GTEST_SKIP() << "the X test tools are not installed (scripts/setup.sh installs them)";
+        if (!HaveTools())
+            GTEST_SKIP() << "the X test tools are not installed (scripts/setup.sh installs them)";
         std::filesystem::create_directories(kShots);
     }
     void TearDown() override {
@@ -60,8 +62,10 @@ protected:
         if (f.resources != nullptr) {
             EXPECT_TRUE(desktop_->SetResources(f.resources));
         }
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"};
-        if (f.variable != nullptr) env.push_back(std::string(port::display::kScaleVariable) + "=" + f.variable);
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + Home() + "/config",
+                                     "PORT_RUNTIME_DIR=" + Home() + "/run"};
+        if (f.variable != nullptr)
+            env.push_back(std::string(port::display::kScaleVariable) + "=" + f.variable);
         pid_ = desktop_->Launch({QUORVANE_BINARY_DIR "/src/quorvane"}, env, home + "/quorvane.log");
         unsigned long window = 0;
         bool shown = WaitUntil(
@@ -76,9 +80,16 @@ protected:
         EXPECT_TRUE(shown) << "no clock window";
         return shown ? window : 0;
     }
-    Geometry Where(unsigned long window) { return desktop_->GeometryOf(window).value_or(Geometry{}); }
+    Geometry Where(unsigned long window) {
+        return desktop_->GeometryOf(window).value_or(Geometry{});
+    }
     bool StandsAt(unsigned long window, int x, int y) {
-        return WaitUntil([&] { auto g = Where(window); return g.x == x && g.y == y; }, 5s);
+        return WaitUntil(
+            [&] {
+                auto g = Where(window);
+                return g.x == x && g.y == y;
+            },
+            5s);
     }
     std::optional<int> Terminate() {
         kill(pid_, SIGTERM);
@@ -89,8 +100,8 @@ protected:
         for (int i = 1; i <= 8; ++i)
             steps += " mousemove " + std::to_string(fromX + (toX - fromX) * i / 8) + " " +
                      std::to_string(fromY + (toY - fromY) * i / 8) + " sleep 0.03";
-        desktop_->Tool("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1" +
-                       steps + " mouseup 1");
+        desktop_->Tool("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+                       " mousedown 1" + steps + " mouseup 1");
     }
     Picture Shot(const Geometry& g, const std::string& name) {
         Picture shot = desktop_->Screenshot().Crop(g.x, g.y, g.width, g.height);
@@ -137,7 +148,8 @@ int MixedBlocks(const Picture& picture, int factor) {
         for (int x = 0; x + factor <= picture.width; x += factor) {
             bool same = true;
             for (int dy = 0; dy < factor && same; ++dy)
-                for (int dx = 0; dx < factor && same; ++dx) same = picture.At(x + dx, y + dy) == picture.At(x, y);
+                for (int dx = 0; dx < factor && same; ++dx)
+                    same = picture.At(x + dx, y + dy) == picture.At(x, y);
             mixed += same ? 0 : 1;
         }
     return mixed;
@@ -199,7 +211,8 @@ TEST_F(ScaledClock, DragsStopAtTheSameProgramCoordinatesAndThePlaceIsKeptInThePr
         auto grab = [&](int px, int py) { return std::pair{(px + 10) * n, (py + 10) * n}; };
         auto [gx, gy] = grab(x, y);
         Drag(gx, gy, run.width + 300, run.height + 300);
-        EXPECT_TRUE(StandsAt(clock, right * n, bottom * n)) << Where(clock).x << "," << Where(clock).y;
+        EXPECT_TRUE(StandsAt(clock, right * n, bottom * n))
+            << Where(clock).x << "," << Where(clock).y;
         std::tie(gx, gy) = grab(right, bottom);
         Drag(gx, gy, 0, 0);  // the pointer stops at the corner; the clock, held 10 in, too
         EXPECT_TRUE(StandsAt(clock, 0, 0)) << Where(clock).x << "," << Where(clock).y;
@@ -239,7 +252,9 @@ TEST_F(ScaledClock, AtTwoTheMenuDialogAndTrayIconAreEnlargedWithSharpTexts) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (unsigned long w : desktop_->ClientWindows())
-                if (w != clock && desktop_->Property(w, "WM_TRANSIENT_FOR").find(Hex(clock)) != std::string::npos &&
+                if (w != clock &&
+                    desktop_->Property(w, "WM_TRANSIENT_FOR").find(Hex(clock)) !=
+                        std::string::npos &&
                     Where(w).viewable)
                     dialog = w;
             return dialog.has_value();

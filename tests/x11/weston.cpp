@@ -19,9 +19,9 @@ bool Desktop::StartWeston(const std::string& home) {
     std::filesystem::create_directories(wayland_);
     chmod(wayland_.c_str(), 0700);  // as the session's runtime folder must be
     std::string log = home + "/desktop/weston.log";
-    server_ = Launch({"weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--no-config",
-                      "--debug", "--idle-time=0", "--socket=quorvane-test", "--width=" + std::to_string(width_),
-                      "--height=" + std::to_string(height_)},
+    server_ = Launch({"weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland",
+                      "--no-config", "--debug", "--idle-time=0", "--socket=quorvane-test",
+                      "--width=" + std::to_string(width_), "--height=" + std::to_string(height_)},
                      {"XDG_RUNTIME_DIR=" + wayland_}, log);
     const std::regex listening("xserver listening on display :([0-9]+)");
     bool up = server_ > 0 && WaitUntil(

@@ -25,7 +25,8 @@ using namespace x11test;
 const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 bool HaveTools() {
-    for (const char* tool : {"weston", "Xwayland", "weston-screenshooter", "xdotool", "xwininfo", "xprop", "convert"}) {
+    for (const char* tool : {"weston", "Xwayland", "weston-screenshooter", "xdotool", "xwininfo",
+                             "xprop", "convert"}) {
         std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
         if (std::system(line.c_str()) != 0) return false;
     }
@@ -34,7 +35,7 @@ bool HaveTools() {
 
 // Sends input events straight to a window of the clock.
 class Input {
-public:
+  public:
     explicit Input(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });  // a window gone meanwhile
     }
@@ -69,7 +70,7 @@ public:
         }
     }
 
-private:
+  private:
     // The fields that button, motion and key events share; x, y on the screen.
     template <typename Event>
     void Fill(Event& e, unsigned long window, int x, int y) {
@@ -101,17 +102,19 @@ std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& p
         for (int x = 0; x + part.width <= whole.width; ++x) {
             bool same = true;
             for (int row = 0; row < part.height && same; ++row)
-                for (int col = 0; col < part.width && same; ++col) same = whole.At(x + col, y + row) == part.At(col, row);
+                for (int col = 0; col < part.width && same; ++col)
+                    same = whole.At(x + col, y + row) == part.At(col, row);
             if (same) return std::pair{x, y};
         }
     return std::nullopt;
 }
 
 class ClockUnderWeston : public support::ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         support::ProgramTest::SetUp();
-        if (!HaveTools()) GTEST_SKIP() << "weston or XWayland is not installed (scripts/setup.sh installs them)";
+        if (!HaveTools())
+            GTEST_SKIP() << "weston or XWayland is not installed (scripts/setup.sh installs them)";
         std::filesystem::create_directories(kShots);
         ASSERT_TRUE(desktop_.StartWeston(Home())) << desktop_.Problem();
     }
@@ -119,7 +122,9 @@ protected:
         desktop_.Stop();
         support::ProgramTest::TearDown();
     }
-    Geometry Where(unsigned long window) { return desktop_.GeometryOf(window).value_or(Geometry{}); }
+    Geometry Where(unsigned long window) {
+        return desktop_.GeometryOf(window).value_or(Geometry{});
+    }
     std::optional<unsigned long> Viewable(const char* windowClass) {
         std::optional<unsigned long> found;
         WaitUntil(
@@ -147,27 +152,37 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
     support::WriteDword("x", 400);
     support::WriteDword("y", 300);
     support::WriteDword("bDispOnTop", 1);
-    pid_t pid = desktop_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
-                                {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
-                                Home() + "/quorvane.log");
+    pid_t pid = desktop_.Launch(
+        {QUORVANE_BINARY_DIR "/src/quorvane"},
+        {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
+        Home() + "/quorvane.log");
     auto clock = Viewable("QuorvaneClass");
     ASSERT_TRUE(clock.has_value()) << "no clock window";
     Input input(desktop_.Display());
     ASSERT_TRUE(input.Ok());
     // weston's window manager maps it first at a place of its own, then
     // honours the place the clock asks for.
-    EXPECT_TRUE(WaitUntil([&] { auto at = Where(*clock); return at.x == 400 && at.y == 300; }, 5s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            auto at = Where(*clock);
+            return at.x == 400 && at.y == 300;
+        },
+        5s));
     Geometry g = Where(*clock);
     EXPECT_EQ(g.width, 50);
     EXPECT_EQ(g.height, 50);
 
     // Shown by the compositor (once its start-up fade is over), and
     // ticking: its picture changes within a few seconds.
-    EXPECT_TRUE(WaitUntil([&] { return !desktop_.CompositorScreenshot().Crop(g.x, g.y, 50, 50).Uniform(); }, 5s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !desktop_.CompositorScreenshot().Crop(g.x, g.y, 50, 50).Uniform(); }, 5s));
     Picture first = Shoot(g, "xwayland-face");
     ASSERT_EQ(first.pixels.size(), 2500u) << "no compositor screenshot";
-    bool ticked = WaitUntil([&] { return desktop_.CompositorScreenshot().Crop(g.x, g.y, 50, 50).pixels != first.pixels; },
-                            3s);
+    bool ticked = WaitUntil(
+        [&] {
+            return desktop_.CompositorScreenshot().Crop(g.x, g.y, 50, 50).pixels != first.pixels;
+        },
+        3s);
     EXPECT_TRUE(ticked);
 
     // A drag by (60, 40). weston places a mapped X window itself: it
@@ -195,7 +210,8 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
     EXPECT_EQ(m.x, dragged.x + 25);
     EXPECT_EQ(m.y, dragged.y + 25);
     Shoot(m, "xwayland-menu");
-    Picture menuShot = PictureFromPpm(desktop_.Tool("import -window " + Hex(*menu) + " -depth 8 ppm:-"));
+    Picture menuShot =
+        PictureFromPpm(desktop_.Tool("import -window " + Hex(*menu) + " -depth 8 ppm:-"));
     desktop_.SavePng(menuShot, kShots + "/xwayland-menu-x.png");
     EXPECT_EQ(menuShot.width, m.width);
     EXPECT_FALSE(menuShot.Uniform());
@@ -219,13 +235,15 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
         << "no dialog";
     // weston places the dialog itself; its picture from XWayland must be
     // somewhere on the compositor's output.
-    Picture dialogShot = PictureFromPpm(desktop_.Tool("import -window " + Hex(*dialog) + " -depth 8 ppm:-"));
+    Picture dialogShot =
+        PictureFromPpm(desktop_.Tool("import -window " + Hex(*dialog) + " -depth 8 ppm:-"));
     desktop_.SavePng(dialogShot, kShots + "/xwayland-dialog-x.png");
     ASSERT_GT(dialogShot.width, 100);
     Picture text = dialogShot.Crop(10, 10, 90, 30);  // the start of the first line
     ASSERT_FALSE(text.Uniform());
     std::optional<std::pair<int, int>> shown;
-    EXPECT_TRUE(WaitUntil([&] { return (shown = FindIn(desktop_.CompositorScreenshot(), text)).has_value(); }, 5s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (shown = FindIn(desktop_.CompositorScreenshot(), text)).has_value(); }, 5s));
     desktop_.SavePng(desktop_.CompositorScreenshot(), kShots + "/xwayland-dialog-screen.png");
     input.Key(*dialog, XK_Return);
     EXPECT_TRUE(WaitUntil([&] { return !Where(*dialog).viewable; }, 5s));

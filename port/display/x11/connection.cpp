@@ -92,7 +92,9 @@ RECT Desktop() { return g_x.desktop; }
 void SetDesktopSize(int width, int height) {
     g_x.desktop = RECT{0, 0, FromScreen(width, g_x.scale), FromScreen(height, g_x.scale)};
 }
-int Factor() { return g_x.scale; }
+int Factor() {
+    return g_x.scale;
+}
 Time LastTime() { return g_x.lastTime; }
 void SetLastTime(Time time) { g_x.lastTime = time; }
 

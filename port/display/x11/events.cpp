@@ -108,9 +108,10 @@ void HandleEvent(XEvent& event) {
     if (hwnd == nullptr) return;
     switch (event.type) {
         case Expose: {
-            RECT area = CoveringFromScreen(RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                                event.xexpose.y + event.xexpose.height},
-                                           Factor());
+            RECT area = CoveringFromScreen(
+                RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                     event.xexpose.y + event.xexpose.height},
+                Factor());
             InvalidateRect(hwnd, &area, TRUE);
             break;
         }

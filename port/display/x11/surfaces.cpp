@@ -78,7 +78,8 @@ struct XRect {
 XRect ToX(const RECT& r) {
     int f = Factor();
     return XRect{ClampCoordinate(ToScreen(r.left, f)), ClampCoordinate(ToScreen(r.top, f)),
-                 ClampSize(ToScreen(r.right - r.left, f)), ClampSize(ToScreen(r.bottom - r.top, f))};
+                 ClampSize(ToScreen(r.right - r.left, f)),
+                 ClampSize(ToScreen(r.bottom - r.top, f))};
 }
 
 // Managed windows keep their size: the window manager offers no resizing.
@@ -232,7 +233,8 @@ void UpdateGrabs() {
 void AskPlace(HWND hwnd, const Surface& surface) {
     int x = 0, y = 0;
     ::Window child;
-    if (Dpy() == nullptr || !XTranslateCoordinates(Dpy(), surface.xid, Root(), 0, 0, &x, &y, &child) ||
+    if (Dpy() == nullptr ||
+        !XTranslateCoordinates(Dpy(), surface.xid, Root(), 0, 0, &x, &y, &child) ||
         Dpy() == nullptr)
         return;
     SurfacePlaced(hwnd, POINT{x, y});
@@ -329,7 +331,8 @@ void Present(HWND hwnd) {
     // An unmapped window shows nothing; its first exposure brings a paint.
     if (window == nullptr || surface == nullptr || !surface->mapped || Dpy() == nullptr) return;
     const gdi::Surface* shown = &window->surface;
-    if (Factor() > 1 && user::ScaledPicture(hwnd, Factor(), surface->scaled)) shown = &surface->scaled;
+    if (Factor() > 1 && user::ScaledPicture(hwnd, Factor(), surface->scaled))
+        shown = &surface->scaled;
     const gdi::Surface& pixels = *shown;
     if (pixels.width <= 0 || pixels.height <= 0) return;
     PutPixels(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width, pixels.height, 0, 0);

@@ -126,8 +126,9 @@ void MakeWindow(Icon& icon, Visual* argb) {
     // A tray that leaves the size to its icons gives a scaled screen's size.
     int side = kIconSide * Factor();
     icon.width = icon.height = side;
-    icon.xid = XCreateWindow(dpy, Root(), 0, 0, static_cast<unsigned>(side), static_cast<unsigned>(side), 0, depth,
-                             InputOutput, visual, mask, &attributes);
+    icon.xid =
+        XCreateWindow(dpy, Root(), 0, 0, static_cast<unsigned>(side), static_cast<unsigned>(side),
+                      0, depth, InputOutput, visual, mask, &attributes);
     icon.gc = XCreateGC(dpy, icon.xid, 0, nullptr);
     long info[2] = {0, kXembedMapped};  // protocol version 0, map me once embedded
     SetProperty32(icon.xid, TheAtoms().xembedInfo, TheAtoms().xembedInfo, info, 2);
@@ -167,7 +168,8 @@ void Draw(const Icon& icon) {
     if (record == nullptr || dpy == nullptr || icon.xid == 0) return;
     const gdi::Surface& image = record->image;
     if (image.width <= 0 || image.height <= 0) return;
-    int factor = std::clamp(std::min(icon.width / image.width, icon.height / image.height), 1, Factor());
+    int factor =
+        std::clamp(std::min(icon.width / image.width, icon.height / image.height), 1, Factor());
     std::vector<uint32_t> pixels, clearMask, transparent(image.pixels.size(), 0);
     for (size_t i = 0; i < transparent.size() && i < record->transparent.size(); ++i)
         transparent[i] = record->transparent[i] ? 1 : 0;
