@@ -108,6 +108,11 @@ class ScaledClock : public support::ProgramTest {
         desktop_->SavePng(shot, kShots + "/" + name + ".png");
         return shot;
     }
+    bool Shown(const char* windowClass) {
+        for (unsigned long w : desktop_->FindWindows(windowClass))
+            if (Where(w).viewable) return true;
+        return false;
+    }
     std::optional<unsigned long> Viewable(const char* windowClass) {
         std::optional<unsigned long> found;
         WaitUntil(
@@ -247,6 +252,17 @@ TEST_F(ScaledClock, AtTwoTheMenuDialogAndTrayIconAreEnlargedWithSharpTexts) {
     Picture menuShot = Shot(m, "menu-x2");
     // Texts drawn at the enlarged size: much finer than the program's pixels.
     EXPECT_GT(MixedBlocks(menuShot, 2), 40) << "see " << kShots << "/menu-x2.png";
+    // A click on its first item, in the screen's pixels, takes the clock out
+    // of the topmost band.
+    desktop_->Tool("xdotool mousemove " + std::to_string(m.x + m.width / 2) + " " + std::to_string(m.y + 2 * 12) +
+                   " click 1");
+    EXPECT_TRUE(WaitUntil([&] { return !Shown("#32768"); }, 5s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop_->Property(clock, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos; },
+        5s));
+    desktop_->Tool("xdotool mousemove 640 440 click 3");
+    menu = Viewable("#32768");
+    ASSERT_TRUE(menu.has_value());
     desktop_->Tool("xdotool key a");  // the version dialog, by its accelerator
     std::optional<unsigned long> dialog;
     ASSERT_TRUE(WaitUntil(
@@ -281,8 +297,20 @@ TEST_F(ScaledClock, AtTwoTheMenuDialogAndTrayIconAreEnlargedWithSharpTexts) {
         desktop_->Screenshot().Crop(t.x + (t.width - 32) / 2, t.y + (t.height - 32) / 2, 32, 32);
     EXPECT_FALSE(picture.Uniform());
     EXPECT_EQ(MixedBlocks(picture, 2), 0);
+    // Its right button opens the menu at the pointer, in the program's pixels.
+    int px = t.x + t.width / 2, py = t.y + t.height / 2;
+    desktop_->Tool("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
+    menu = Viewable("#32768");
+    ASSERT_TRUE(menu.has_value());
+    m = Where(*menu);
+    EXPECT_EQ(m.x % 2, 0);
+    EXPECT_LE(m.x + m.width, 1280);  // kept on the screen, at the top right
+    EXPECT_EQ(m.y, py / 2 * 2);
+    desktop_->Tool("xdotool key Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !Shown("#32768"); }, 5s));
     EXPECT_EQ(Terminate(), 0);
     EXPECT_EQ(support::ReadDword("x"), 300);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 0);
 }
 
 }  // namespace
