@@ -102,6 +102,10 @@ RECT CoveringFromScreen(const RECT& screen, int factor) {
 void EnlargePixels(const uint32_t* pixels, int width, int height, int factor,
                    std::vector<uint32_t>& out) {
     factor = std::max(factor, 1);
+    if (factor == 1) {
+        out.assign(pixels, pixels + static_cast<size_t>(width) * height);
+        return;
+    }
     int wide = width * factor;
     out.resize(static_cast<size_t>(wide) * height * factor);
     for (int y = 0; y < height; ++y) {
