@@ -59,8 +59,12 @@ void DialogPicture(benchmark::State& state, int factor) {
     };
     DialogBoxParamA(port::testing::Instance(), MAKEINTRESOURCEA(IDD_VERSION), nullptr, proc, 0);
 }
-void BM_DialogPaintAtOne(benchmark::State& state) { DialogPicture(state, 1); }
-void BM_DialogPictureAtTwo(benchmark::State& state) { DialogPicture(state, 2); }
+void BM_DialogPaintAtOne(benchmark::State& state) {
+    DialogPicture(state, 1);
+}
+void BM_DialogPictureAtTwo(benchmark::State& state) {
+    DialogPicture(state, 2);
+}
 BENCHMARK(BM_DialogPaintAtOne);
 BENCHMARK(BM_DialogPictureAtTwo);
 
