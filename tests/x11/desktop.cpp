@@ -101,6 +101,18 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         problem_ = "openbox did not start";
         return false;
     }
+    // openbox names itself before its start-up is over, and a window mapped
+    // meanwhile is lost: a window of ours that it manages says it is ready.
+    bool ready = false;
+    for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
+        pid_t probe = Launch({"xlogo", "-geometry", "20x20+0+0"}, {}, home + "/desktop/probe.log");
+        ready = WaitUntil([&] { return !ClientWindows().empty(); }, 1500ms);
+        Kill(probe);
+    }
+    if (!ready || !WaitUntil([&] { return ClientWindows().empty(); }, 5s)) {
+        problem_ = "openbox does not manage windows";
+        return false;
+    }
     if (shell == Shell::WindowManager) return true;
     Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80",
             "--heighttype", "pixel", "--height", std::to_string(trayHeight_), "--SetDockType",

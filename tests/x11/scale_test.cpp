@@ -4,6 +4,8 @@
 // dragged, keep its place in its own pixels, and show its menu, dialog and
 // tray icon enlarged with texts drawn sharp at the enlarged size.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -77,7 +79,11 @@ class ScaledClock : public support::ProgramTest {
                 return g && g->viewable;
             },
             15s);
-        EXPECT_TRUE(shown) << "no clock window";
+        if (!shown) {
+            std::ifstream in(home + "/quorvane.log");
+            std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ADD_FAILURE() << "no clock window; the clock said: " << said;
+        }
         return shown ? window : 0;
     }
     Geometry Where(unsigned long window) {
