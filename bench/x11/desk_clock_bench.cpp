@@ -10,9 +10,13 @@
 // of several runs, and the closing table gives Quorvane's figure over
 // xclock's and over the floor's. A last stretch runs all four at once, so
 // that their client CPU is also compared under one and the same load.
+// Quorvane runs a second time scaled by a whole factor (PORT_SCALE, 100 x 100
+// at 2), and the table gives that beside its figures at 1.
 //
-//   desk_clock_bench [--runs=5] [--seconds=60] [--quorvane=PATH] [--baseline=PATH]
+//   desk_clock_bench [--runs=5] [--seconds=60] [--scale=2] [--quorvane=PATH] [--baseline=PATH]
 //                    [Google Benchmark flags]
+//
+// --scale=1 leaves the scaled run out.
 //
 // --baseline adds another build of the clock (an earlier one, say) as a
 // fifth client, measured the same way in the same run.
@@ -44,6 +48,7 @@ int g_runs = 5;
 int g_seconds = 60;
 std::string g_quorvane = QUORVANE_BINARY_DIR "/src/quorvane";
 std::string g_baseline;
+int g_scale = 2;  // 1: no scaled run
 x11test::Desktop* g_desktop = nullptr;
 std::string g_home;
 
@@ -53,10 +58,12 @@ struct Figures {
 std::map<std::string, std::vector<Figures>> g_results;
 
 // Sums a field over every thread of a process.
-uint64_t SumOverThreads(pid_t pid, const std::function<uint64_t(const std::string& taskDir)>& field) {
+uint64_t SumOverThreads(pid_t pid,
+                        const std::function<uint64_t(const std::string& taskDir)>& field) {
     uint64_t sum = 0;
     std::error_code ec;
-    for (auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    for (auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
         sum += field(task.path().string());
     return sum;
 }
@@ -73,12 +80,15 @@ uint64_t CpuNs(pid_t pid) {
 uint64_t StatusField(const std::string& file, const char* name) {
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(name, 0) == 0) return std::strtoull(line.c_str() + std::strlen(name), nullptr, 10);
+        if (line.rfind(name, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(name), nullptr, 10);
     return 0;
 }
 
 uint64_t VoluntarySwitches(pid_t pid) {
-    return SumOverThreads(pid, [](const std::string& dir) { return StatusField(dir + "/status", "voluntary_ctxt_switches:"); });
+    return SumOverThreads(pid, [](const std::string& dir) {
+        return StatusField(dir + "/status", "voluntary_ctxt_switches:");
+    });
 }
 
 // The count that alloc_probe keeps in `file`.
@@ -91,7 +101,7 @@ uint64_t Allocations(const std::string& file) {
 
 // Watches the root for the first top-level window to be mapped.
 class MapWatcher {
-public:
+  public:
     explicit MapWatcher(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
         if (dpy_ == nullptr) return;
         XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
@@ -115,14 +125,24 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     Display* dpy_;
 };
 
-void RunClock(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv) {
+struct ClockProgram {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<std::string> env;  // beside the settings folder and the probe
+};
+
+void RunClock(benchmark::State& state, const ClockProgram& clock) {
+    const std::string& name = clock.name;
+    const std::vector<std::string>& argv = clock.argv;
     std::string probe = g_home + "/" + name + ".allocations";
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config", "PORT_RUNTIME_DIR=" + g_home + "/run",
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + g_home + "/config",
+                                    "PORT_RUNTIME_DIR=" + g_home + "/run",
                                     "LD_PRELOAD=" ALLOC_PROBE_LIBRARY, "ALLOC_PROBE_FILE=" + probe};
+    env.insert(env.end(), clock.env.begin(), clock.env.end());
     for (auto _ : state) {
         MapWatcher watcher(g_desktop->Display());
         auto start = Clock::now();
@@ -133,18 +153,23 @@ void RunClock(benchmark::State& state, const std::string& name, const std::vecto
             break;
         }
         std::this_thread::sleep_until(start + 5s);
-        double rssMb = static_cast<double>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) / 1024.0;
-        uint64_t cpu0 = CpuNs(pid), server0 = CpuNs(g_desktop->ServerPid()), wake0 = VoluntarySwitches(pid),
-                 alloc0 = Allocations(probe);
+        double rssMb =
+            static_cast<double>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) /
+            1024.0;
+        uint64_t cpu0 = CpuNs(pid), server0 = CpuNs(g_desktop->ServerPid()),
+                 wake0 = VoluntarySwitches(pid), alloc0 = Allocations(probe);
         std::this_thread::sleep_for(std::chrono::seconds(g_seconds));
-        uint64_t cpu1 = CpuNs(pid), server1 = CpuNs(g_desktop->ServerPid()), wake1 = VoluntarySwitches(pid),
-                 alloc1 = Allocations(probe);
+        uint64_t cpu1 = CpuNs(pid), server1 = CpuNs(g_desktop->ServerPid()),
+                 wake1 = VoluntarySwitches(pid), alloc1 = Allocations(probe);
         kill(pid, SIGTERM);
         g_desktop->WaitExit(pid, 10s);
         double perHour = 3600.0 / g_seconds / 1e6;  // ns over the stretch to ms per hour
-        Figures f{std::chrono::duration<double, std::milli>(*mapped - start).count(), rssMb,
-                  static_cast<double>(cpu1 - cpu0) * perHour, static_cast<double>(server1 - server0) * perHour,
-                  static_cast<double>(wake1 - wake0) / g_seconds, static_cast<double>(alloc1 - alloc0) / g_seconds};
+        Figures f{std::chrono::duration<double, std::milli>(*mapped - start).count(),
+                  rssMb,
+                  static_cast<double>(cpu1 - cpu0) * perHour,
+                  static_cast<double>(server1 - server0) * perHour,
+                  static_cast<double>(wake1 - wake0) / g_seconds,
+                  static_cast<double>(alloc1 - alloc0) / g_seconds};
         g_results[name].push_back(f);
         state.SetIterationTime(f.mapMs / 1000.0);
         state.counters["map_ms"] = f.mapMs;
@@ -156,19 +181,21 @@ void RunClock(benchmark::State& state, const std::string& name, const std::vecto
     }
 }
 
-const std::vector<std::pair<std::string, std::vector<std::string>>>& Clocks() {
-    static const std::vector<std::pair<std::string, std::vector<std::string>>> clocks = {
-        {"xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"}},
-        {"floor", {FLOOR_CLOCK_BINARY}},
-        {"floor-shm", {FLOOR_CLOCK_BINARY, "--shm"}},
-        {"quorvane", {g_quorvane}},
-    };
-    static const auto withBaseline = [] {
-        auto all = clocks;
-        if (!g_baseline.empty()) all.push_back({"baseline", {g_baseline}});
+const std::vector<ClockProgram>& Clocks() {
+    static const std::vector<ClockProgram> clocks = [] {
+        std::vector<ClockProgram> all = {
+            {"xclock", {"xclock", "-analog", "-update", "1", "-geometry", "50x50"}, {}},
+            {"floor", {FLOOR_CLOCK_BINARY}, {}},
+            {"floor-shm", {FLOOR_CLOCK_BINARY, "--shm"}, {}},
+            {"quorvane", {g_quorvane}, {}},
+        };
+        if (g_scale > 1)
+            all.push_back(
+                {"quorvane-scaled", {g_quorvane}, {"PORT_SCALE=" + std::to_string(g_scale)}});
+        if (!g_baseline.empty()) all.push_back({"baseline", {g_baseline}, {}});
         return all;
     }();
-    return withBaseline;
+    return clocks;
 }
 
 // Client CPU with every clock running at once over the same stretch: a
@@ -178,19 +205,22 @@ std::map<std::string, std::vector<double>> g_together;
 void BM_Together(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<pid_t> pids;
-        for (const auto& [name, argv] : Clocks()) {
-            std::string home = g_home + "/together-" + name;
-            pids.push_back(g_desktop->Launch(argv, {"XDG_CONFIG_HOME=" + home, "PORT_RUNTIME_DIR=" + home + "/run"},
-                                             home + ".log"));
+        for (const ClockProgram& clock : Clocks()) {
+            std::string home = g_home + "/together-" + clock.name;
+            std::vector<std::string> env = {"XDG_CONFIG_HOME=" + home,
+                                            "PORT_RUNTIME_DIR=" + home + "/run"};
+            env.insert(env.end(), clock.env.begin(), clock.env.end());
+            pids.push_back(g_desktop->Launch(clock.argv, env, home + ".log"));
         }
         std::this_thread::sleep_for(5s);
         std::vector<uint64_t> before;
         for (pid_t pid : pids) before.push_back(CpuNs(pid));
         std::this_thread::sleep_for(std::chrono::seconds(g_seconds));
         for (size_t i = 0; i < pids.size(); ++i) {
-            double msPerHour = static_cast<double>(CpuNs(pids[i]) - before[i]) * 3600.0 / g_seconds / 1e6;
-            g_together[Clocks()[i].first].push_back(msPerHour);
-            state.counters[Clocks()[i].first + "_cpu_ms_per_h"] = msPerHour;
+            double msPerHour =
+                static_cast<double>(CpuNs(pids[i]) - before[i]) * 3600.0 / g_seconds / 1e6;
+            g_together[Clocks()[i].name].push_back(msPerHour);
+            state.counters[Clocks()[i].name + "_cpu_ms_per_h"] = msPerHour;
         }
         for (pid_t pid : pids) kill(pid, SIGTERM);
         for (pid_t pid : pids) g_desktop->WaitExit(pid, 10s);
@@ -236,12 +266,21 @@ void PrintTable() {
         {"exec to mapped, ms", &Figures::mapMs, "%.1f"},
     };
     std::vector<const char*> clocks = {"xclock", "floor", "floor-shm", "quorvane"};
-    bool baseline = !g_baseline.empty();
+    bool scaled = g_scale > 1, baseline = !g_baseline.empty();
+    if (scaled) clocks.push_back("quorvane-scaled");
     if (baseline) clocks.push_back("baseline");
-    std::printf("\n| median of %d runs, %d s each | xclock | floor | floor, MIT-SHM | quorvane |%s quorvane / xclock "
-                "| quorvane / floor | quorvane / floor, MIT-SHM |\n|---|---|---|---|---|---|---|---|%s\n",
-                g_runs, g_seconds, baseline ? " baseline |" : "", baseline ? "---|" : "");
-    auto printRow = [&](const char* what, const char* format, const std::function<std::vector<double>(const char*)>& of) {
+    std::string scaledHead = " quorvane at " + std::to_string(g_scale) + " |";
+    std::string scaledRatio = " at " + std::to_string(g_scale) + " / at 1 |";
+    std::printf(
+        "\n| median of %d runs, %d s each | xclock | floor | floor, MIT-SHM | quorvane |%s%s "
+        "quorvane / xclock "
+        "| quorvane / floor | quorvane / floor, MIT-SHM "
+        "|%s\n|---|---|---|---|---|---|---|---|%s%s%s\n",
+        g_runs, g_seconds, scaled ? scaledHead.c_str() : "", baseline ? " baseline |" : "",
+        scaled ? scaledRatio.c_str() : "", scaled ? "---|" : "", baseline ? "---|" : "",
+        scaled ? "---|" : "");
+    auto printRow = [&](const char* what, const char* format,
+                        const std::function<std::vector<double>(const char*)>& of) {
         std::map<std::string, double> median;
         bool measured = false;
         for (const char* name : clocks) measured = measured || !of(name).empty();
@@ -253,11 +292,15 @@ void PrintTable() {
             std::snprintf(text, sizeof text, format, median[name]);
             std::printf(" %s |", text);
         }
-        for (const char* reference : {"xclock", "floor", "floor-shm"}) {
-            double q = median["quorvane"], r = median[reference];
-            if (r > 0) std::printf(" %.2f |", q / r);
-            else std::printf(" %s |", q > 0 ? "-" : "1.00");
-        }
+        auto printRatio = [](double q, double r) {
+            if (r > 0)
+                std::printf(" %.2f |", q / r);
+            else
+                std::printf(" %s |", q > 0 ? "-" : "1.00");
+        };
+        for (const char* reference : {"xclock", "floor", "floor-shm"})
+            printRatio(median["quorvane"], median[reference]);
+        if (scaled) printRatio(median["quorvane-scaled"], median["quorvane"]);
         std::printf("\n");
     };
     for (const Row& row : rows)
@@ -266,7 +309,8 @@ void PrintTable() {
             for (const Figures& f : g_results[name]) values.push_back(f.*row.field);
             return values;
         });
-    printRow("client CPU, all at once, ms per hour", "%.0f", [](const char* name) { return g_together[name]; });
+    printRow("client CPU, all at once, ms per hour", "%.0f",
+             [](const char* name) { return g_together[name]; });
     PrintMachine();
 }
 
@@ -275,7 +319,9 @@ void PrintTable() {
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1)
+        if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 ||
+            std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1 ||
+            std::sscanf(argv[i], "--scale=%d", &g_scale) == 1)
             continue;
         if (std::strncmp(argv[i], "--quorvane=", 11) == 0) {
             g_quorvane = argv[i] + 11;
@@ -289,6 +335,7 @@ int main(int argc, char** argv) {
     }
     g_runs = std::max(g_runs, 1);
     g_seconds = std::max(g_seconds, 1);
+    g_scale = std::clamp(g_scale, 1, 3);
     char pattern[] = "/tmp/quorvane-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     g_home = pattern;
@@ -298,10 +345,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_desktop = &desktop;
-    for (const auto& [name, argv] : Clocks())
-        benchmark::RegisterBenchmark(name.c_str(), [name = name, argv = argv](benchmark::State& state) {
-            RunClock(state, name, argv);
-        })->Iterations(1)->Repetitions(g_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const ClockProgram& clock : Clocks())
+        benchmark::RegisterBenchmark(clock.name.c_str(),
+                                     [clock](benchmark::State& state) { RunClock(state, clock); })
+            ->Iterations(1)
+            ->Repetitions(g_runs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("together", BM_Together)
         ->Iterations(1)
         ->Repetitions(g_runs)

@@ -83,6 +83,11 @@ std::optional<FaceFile> FindFaceFile(const std::string& face);
 std::shared_ptr<Instance> LoadInstance(const std::shared_ptr<Library>& library,
                                        const FaceFile& file, int pixelHeight, Rendering rendering);
 
+// Records a line for the live ScaledTextCapture (scaled.cpp); false, and
+// nothing recorded, when no capture lives.
+bool CaptureLine(const Font& font, int x, int y, std::u16string_view text, uint32_t colour,
+                 const RECT& clip, bool label, bool underline);
+
 // UTF-16 decoding: the code point starting at `at` and how many units it
 // takes. A lone surrogate reads as U+FFFD, one unit long.
 struct CodePoint {

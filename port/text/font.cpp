@@ -116,6 +116,7 @@ int Font::Draw(gdi::Surface& surface, int x, int y, std::u16string_view text, ui
                const RECT& clip) const {
     Instance* instance = Open();
     if (instance == nullptr) return 0;
+    if (CaptureLine(*this, x, y, text, colour, clip, false, false)) return Measure(text).width;
     Box box = ClipBox(surface, clip);
     long long pen = x;
     long long baseline = static_cast<long long>(y) + instance->metrics.ascent;
@@ -139,6 +140,7 @@ void Font::DrawLabel(gdi::Surface& surface, int x, int y, std::u16string_view la
                      uint32_t colour, const RECT& clip, bool underline) const {
     Instance* instance = Open();
     if (instance == nullptr) return;
+    if (CaptureLine(*this, x, y, label, colour, clip, true, underline)) return;
     Label parsed = ParseLabel(label);
     Draw(surface, x, y, parsed.text, colour, clip);
     if (!underline || parsed.accelerator < 0) return;
@@ -150,6 +152,14 @@ void Font::DrawLabel(gdi::Surface& surface, int x, int y, std::u16string_view la
     Paint(surface, ClipBox(surface, clip), start,
           static_cast<long long>(y) + instance->underlineRow, width, instance->underlineThickness,
           nullptr, colour);
+}
+
+Font Font::Scaled(int factor) const {
+    Font scaled;
+    scaled.face_ = face_;
+    scaled.rendering_ = rendering_;
+    scaled.pixelHeight_ = factor > 0 ? pixelHeight_ * factor : 0;
+    return scaled;
 }
 
 }  // namespace port::text

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gdi/surface.h"
 
@@ -85,7 +86,10 @@ public:
     void DrawLabel(gdi::Surface& surface, int x, int y, std::u16string_view label, uint32_t colour,
                    const RECT& clip, bool underline = true) const;
 
-private:
+    // The same face and rendering at `factor` times the pixel height.
+    Font Scaled(int factor) const;
+
+  private:
     Instance* Open() const;
 
     std::string face_;  // UTF-8
@@ -93,6 +97,35 @@ private:
     Rendering rendering_ = Rendering::Auto;
     mutable bool opened_ = false;
     mutable std::shared_ptr<Instance> instance_;
+};
+
+// Sharp texts on an enlarged picture. While a capture lives (one at a time),
+// fonts record the lines they are asked to draw instead of drawing them;
+// DrawScaled then draws every recorded line onto the picture enlarged
+// `factor` times, in its font at `factor` times the pixel height, at
+// `factor` times its place and inside `factor` times its clip.
+class ScaledTextCapture {
+  public:
+    explicit ScaledTextCapture(int factor);
+    ~ScaledTextCapture();
+    ScaledTextCapture(const ScaledTextCapture&) = delete;
+    ScaledTextCapture& operator=(const ScaledTextCapture&) = delete;
+    void DrawScaled(gdi::Surface& enlarged) const;
+
+    struct Line {
+        Font font;  // at the enlarged size
+        int x, y;
+        std::u16string text;
+        uint32_t colour;
+        RECT clip;
+        bool label, underline;
+    };
+    void Record(Line line) { lines_.push_back(std::move(line)); }
+    int Factor() const { return factor_; }
+
+  private:
+    int factor_;
+    std::vector<Line> lines_;
 };
 
 // The layer keeps window texts in UTF-8 (its ANSI code page); templates and

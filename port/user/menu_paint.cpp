@@ -51,8 +51,15 @@ PopupLayout LayOutPopup(const Menu& menu) {
 
 void PaintPopup(const Popup& popup) {
     gdi::Surface* surface = WindowSurface(popup.window);
+    if (surface == nullptr) return;
+    PaintPopupOnto(popup, *surface);
+    display::PresentWindow(popup.window);
+}
+
+void PaintPopupOnto(const Popup& popup, gdi::Surface& picture) {
+    gdi::Surface* surface = &picture;
     Menu* menu = Menus().Find(popup.menu);
-    if (surface == nullptr || menu == nullptr) return;
+    if (menu == nullptr) return;
     FillBox(*surface, RECT{0, 0, surface->width, surface->height}, colours::kFace);
     RaisedEdge(*surface, RECT{0, 0, surface->width, surface->height}, colours::kLight,
                colours::kHighlight);
@@ -81,7 +88,6 @@ void PaintPopup(const Popup& popup) {
         if (item.flags & MF_CHECKED) CheckMark(*surface, r.left + 6, (r.top + r.bottom) / 2 - 3, ink);
         font.DrawLabel(*surface, r.left + popup.layout.checkColumn, textTop, item.text, ink, clip);
     }
-    display::PresentWindow(popup.window);
 }
 
 }  // namespace port::user

@@ -36,7 +36,9 @@ Popup* OpenPopup();
 // The font of menus, and the layout of a menu's items in it.
 const text::Font& MenuFont();
 PopupLayout LayOutPopup(const Menu& menu);
-// Draws the popup onto its window's surface.
+// Draws the popup onto its window's surface, and shows it.
 void PaintPopup(const Popup& popup);
+// Draws the popup onto a picture of its window's size.
+void PaintPopupOnto(const Popup& popup, gdi::Surface& picture);
 
 }  // namespace port::user

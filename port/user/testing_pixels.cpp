@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "port/testing.h"
+#include "user/scaled_paint.h"
 #include "user/window.h"
 
 namespace port::testing {
@@ -15,6 +16,11 @@ uint32_t WindowPixel(HWND hwnd, int x, int y) {
     user::Window* window = user::FindWindowEntry(hwnd);
     if (window == nullptr || !window->surface.Contains(x, y)) return 0xFFFFFFFF;
     return window->surface.At(x, y);
+}
+
+std::vector<uint32_t> ScaledWindowPixels(HWND hwnd, int factor) {
+    gdi::Surface picture;
+    return user::ScaledPicture(hwnd, factor, picture) ? picture.pixels : std::vector<uint32_t>{};
 }
 
 bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {

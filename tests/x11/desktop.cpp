@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -83,7 +84,7 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
     std::vector<std::string> command = {"Xvfb", "-displayfd", fd, "-screen", "0",
-                                        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                        std::to_string(width_) + "x" + std::to_string(height_) + "x24",
                                         "-nolisten", "tcp", "-noreset"};
     command.insert(command.end(), serverOptions.begin(), serverOptions.end());
     server_ = Launch(command, {}, home + "/desktop/xvfb.log");
@@ -97,13 +98,20 @@ bool Desktop::Start(const std::string& home, Shell shell) {
     if (shell == Shell::ServerOnly) return true;
     std::string config = "XDG_CONFIG_HOME=" + home + "/desktop";
     Launch({"openbox", "--sm-disable"}, {config}, home + "/desktop/openbox.log");
-    // openbox names itself early in its start and sets the desktop's state
-    // last, once it is ready to manage the windows that map.
-    auto ready = [&] {
-        return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty() && !RootProperty("_NET_SHOWING_DESKTOP").empty();
-    };
-    if (!WaitUntil(ready, 15s)) {
+    if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
         problem_ = "openbox did not start";
+        return false;
+    }
+    // openbox names itself before its start-up is over, and a window mapped
+    // meanwhile is lost: a window of ours that it manages says it is ready.
+    bool ready = false;
+    for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
+        pid_t probe = Launch({"xlogo", "-geometry", "20x20+0+0"}, {}, home + "/desktop/probe.log");
+        ready = WaitUntil([&] { return !ClientWindows().empty(); }, 1500ms);
+        Kill(probe);
+    }
+    if (!ready || !WaitUntil([&] { return ClientWindows().empty(); }, 5s)) {
+        problem_ = "openbox does not manage windows";
         return false;
     }
     if (shell == Shell::WindowManager) return true;
@@ -112,7 +120,7 @@ bool Desktop::Start(const std::string& home, Shell shell) {
 
 bool Desktop::StartTrayer() {
     trayer_ = Launch({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "80",
-                      "--heighttype", "pixel", "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "false"},
+                      "--heighttype", "pixel", "--height", std::to_string(trayHeight_), "--SetDockType", "true", "--SetPartialStrut", "false"},
                      {"XDG_CONFIG_HOME=" + home_ + "/desktop"}, home_ + "/desktop/trayer.log");
     if (!WaitUntil([&] { return SelectionOwned(Display(), "_NET_SYSTEM_TRAY_S0"); }, 15s)) {
         problem_ = "trayer did not start";
@@ -124,6 +132,17 @@ bool Desktop::StartTrayer() {
 void Desktop::StopTrayer() {
     if (trayer_ > 0) Kill(trayer_);
     trayer_ = -1;
+}
+
+bool Desktop::SetResources(const std::string& text) const {
+    ::Display* dpy = XOpenDisplay(Display().c_str());
+    if (dpy == nullptr) return false;
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False),
+                    XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    XCloseDisplay(dpy);
+    return true;
 }
 
 bool Desktop::WaitForServer(int fd) {
@@ -157,6 +176,8 @@ void Desktop::Stop() {
     if (server_ > 0) Kill(server_);
     started_.clear();
     server_ = -1;
+    if (!wayland_.empty()) std::filesystem::remove_all(wayland_);
+    wayland_.clear();
 }
 
 pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
@@ -273,8 +294,7 @@ unsigned long Desktop::Root() const {
     return value ? std::strtoul(value->c_str(), nullptr, 16) : 0;
 }
 
-Picture Desktop::Screenshot() const {
-    std::string ppm = Tool("import -window root -depth 8 ppm:-");
+Picture PictureFromPpm(const std::string& ppm) {
     Picture picture;
     std::istringstream header(ppm);
     std::string magic;
@@ -289,6 +309,10 @@ Picture Desktop::Screenshot() const {
     for (size_t i = 0; i < count; ++i)
         picture.pixels[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
     return picture;
+}
+
+Picture Desktop::Screenshot() const {
+    return PictureFromPpm(Tool("import -window root -depth 8 ppm:-"));
 }
 
 bool Desktop::SavePng(const Picture& picture, const std::string& path) const {

@@ -34,6 +34,9 @@ struct Picture {
     bool Uniform() const;
 };
 
+// A binary PPM (P6, 8 bits) as a picture; empty when it is none.
+Picture PictureFromPpm(const std::string& ppm);
+
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
 class Desktop {
@@ -51,6 +54,19 @@ public:
     // Options added to the server's command line at the next Start, such as
     // {"-extension", "MIT-SHM"} for a server without shared memory.
     std::vector<std::string> serverOptions;
+    // Before Start: the screen's size and the tray's height.
+    void SetScreen(int width, int height) { width_ = width, height_ = height; }
+    void SetTrayHeight(int height) { trayHeight_ = height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Sets the X resources (RESOURCE_MANAGER on the root), as xrdb does.
+    bool SetResources(const std::string& text) const;
+    // Instead of Start: weston, the Wayland compositor, headless, with its
+    // XWayland as the X server; the X tools then speak to XWayland
+    // (weston.cpp).
+    bool StartWeston(const std::string& home);
+    // The compositor's own picture of its output (weston-screenshooter).
+    Picture CompositorScreenshot() const;
     void Stop();
     // trayer, on its own: for a desktop started without it, or again.
     bool StartTrayer();
@@ -89,6 +105,8 @@ private:
     void Kill(pid_t pid);
 
     int display_ = -1;
+    int width_ = kScreenWidth, height_ = kScreenHeight, trayHeight_ = 24;
+    std::string wayland_;  // the compositor's runtime folder, when it is weston
     pid_t server_ = -1;
     pid_t trayer_ = -1;
     std::vector<pid_t> started_;

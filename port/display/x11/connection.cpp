@@ -13,6 +13,7 @@
 #include <X11/XKBlib.h>
 
 #include "display/display.h"
+#include "display/scale.h"
 #include "display/session_signals.h"
 #include "display/wake_sources.h"
 #include "display/x11/x11.h"
@@ -26,7 +27,8 @@ struct Connection {
     bool lost = false;
     int screen = 0;
     ::Window root = 0;
-    RECT desktop{0, 0, 0, 0};
+    RECT desktop{0, 0, 0, 0};  // in the program's pixels
+    int scale = 1;
     Atoms atoms{};
     Time lastTime = CurrentTime;
     std::string problem;
@@ -87,7 +89,12 @@ int Screen() { return g_x.screen; }
 Visual* TheVisual() { return DefaultVisual(g_x.display, g_x.screen); }
 int TheDepth() { return DefaultDepth(g_x.display, g_x.screen); }
 RECT Desktop() { return g_x.desktop; }
-void SetDesktopSize(int width, int height) { g_x.desktop = RECT{0, 0, width, height}; }
+void SetDesktopSize(int width, int height) {
+    g_x.desktop = RECT{0, 0, FromScreen(width, g_x.scale), FromScreen(height, g_x.scale)};
+}
+int Factor() {
+    return g_x.scale;
+}
 Time LastTime() { return g_x.lastTime; }
 void SetLastTime(Time time) { g_x.lastTime = time; }
 
@@ -134,6 +141,9 @@ const char* ConnectX11() {
     XSetIOErrorExitHandler(g_x.display, KeepRunning, nullptr);
     g_x.screen = DefaultScreen(g_x.display);
     g_x.root = RootWindow(g_x.display, g_x.screen);
+    // The factor is fixed for the connection's life, as the platform fixes a
+    // program's scale when it starts.
+    g_x.scale = ChooseScale(std::getenv(kScaleVariable), XResourceManagerString(g_x.display));
     SetDesktopSize(DisplayWidth(g_x.display, g_x.screen), DisplayHeight(g_x.display, g_x.screen));
     InternAtoms();
     // A held key repeats as presses alone, as the platform's auto-repeat does.

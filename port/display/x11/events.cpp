@@ -4,6 +4,7 @@
 // new screen size as the desktop's.
 #include <X11/keysym.h>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
 #include "user/queue.h"
 
@@ -23,8 +24,8 @@ int ButtonOf(unsigned xButton) {
 void OnButton(const XButtonEvent& e, bool down) {
     int button = ButtonOf(e.button);
     if (button < 0) return;
-    user::InputEvent input{down ? user::InputEvent::ButtonDown : user::InputEvent::ButtonUp, POINT{e.x_root, e.y_root},
-                           button};
+    user::InputEvent input{down ? user::InputEvent::ButtonDown : user::InputEvent::ButtonUp,
+                           FromScreen(POINT{e.x_root, e.y_root}, Factor()), button};
     user::QueueInput(input);
 }
 
@@ -32,7 +33,8 @@ void OnMotion(XEvent& event) {
     // Only the latest of a run of moves matters.
     while (XCheckTypedWindowEvent(Dpy(), event.xmotion.window, MotionNotify, &event)) {
     }
-    user::InputEvent input{user::InputEvent::MouseMove, POINT{event.xmotion.x_root, event.xmotion.y_root}};
+    user::InputEvent input{user::InputEvent::MouseMove,
+                           FromScreen(POINT{event.xmotion.x_root, event.xmotion.y_root}, Factor())};
     user::QueueInput(input);
 }
 
@@ -90,6 +92,9 @@ void HandleEvent(XEvent& event) {
         SetDesktopSize(event.xconfigure.width, event.xconfigure.height);
         return;
     }
+    if (event.type == ConfigureNotify) {
+        if (HWND framed = WindowOfFrame(xid)) return FrameMoved(framed);
+    }
     HWND hwnd = WindowOfX(xid);
     // A click on a window that a modal dialog disabled brings the dialog back.
     if (event.type == ButtonPress && hwnd != nullptr) BringOwnedForward(hwnd);
@@ -105,8 +110,10 @@ void HandleEvent(XEvent& event) {
     if (hwnd == nullptr) return;
     switch (event.type) {
         case Expose: {
-            RECT area{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                      event.xexpose.y + event.xexpose.height};
+            RECT area = CoveringFromScreen(
+                RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                     event.xexpose.y + event.xexpose.height},
+                Factor());
             InvalidateRect(hwnd, &area, TRUE);
             break;
         }

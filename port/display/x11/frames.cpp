@@ -8,6 +8,7 @@
 // window forward; and the layer's activation is passed on to the manager.
 #include <algorithm>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
 #include "user/window.h"
 
@@ -102,7 +103,8 @@ void ReadFrameExtents(HWND hwnd, ::Window xid) {
         // 32-bit items come as longs.
         const long* e = reinterpret_cast<const long*>(data);
         RECT client = ShownRect(*window, true);
-        auto side = [](long v) { return static_cast<LONG>(std::clamp<long>(v, 0, 1024)); };
+        // The manager's frame is in the screen's pixels, the window's in the program's.
+        auto side = [](long v) { return FromScreen(static_cast<LONG>(std::clamp<long>(v, 0, 1024)), Factor()); };
         window->frame = RECT{side(e[0]), side(e[2]), side(e[1]), side(e[3])};
         window->rect =
             RECT{client.left - window->frame.left, client.top - window->frame.top,

@@ -9,9 +9,12 @@
 #include <optional>
 #include <unistd.h>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
+#include "kernel/clock.h"
 #include "user/dialog.h"
 #include "user/input.h"
+#include "user/scaled_paint.h"
 #include "user/window.h"
 
 namespace port::display::x11 {
@@ -21,6 +24,9 @@ constexpr long kStateRemove = 0, kStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr int kGrabTries = 20;
 constexpr useconds_t kGrabRetryUs = 10000;
+// A move the window manager has not answered in this time it has refused
+// without a word (weston's does): the window is where the server says.
+constexpr uint64_t kAnswerMs = 500;
 
 struct Surface {
     ::Window xid = 0;
@@ -32,8 +38,10 @@ struct Surface {
     bool above = false;
     RECT placed{};              // what the X window was last given (ShownRect), before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
+    uint64_t pendingSince = 0;  // when the oldest of them was sent
     std::string name;
     PixelImage image{true};  // what Present sends, kept for the next tick
+    gdi::Surface scaled;  // the enlarged picture on a scaled screen, kept for the next present
 };
 
 std::map<HWND, Surface> g_surfaces;
@@ -57,14 +65,30 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// What the server is given: the rectangle in the screen's pixels, clamped to
+// X11's 16-bit range.
+struct XRect {
+    int x, y;
+    unsigned width, height;
+    bool operator==(const XRect&) const = default;
+};
+
+XRect ToX(const RECT& r) {
+    int f = Factor();
+    return XRect{ClampCoordinate(ToScreen(r.left, f)), ClampCoordinate(ToScreen(r.top, f)),
+                 ClampSize(ToScreen(r.right - r.left, f)),
+                 ClampSize(ToScreen(r.bottom - r.top, f))};
+}
+
 // Managed windows keep their size: the window manager offers no resizing.
 void SetSizeHints(::Window xid, const RECT& rect) {
+    XRect r = ToX(rect);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints.x = ClampCoordinate(rect.left);
-    hints.y = ClampCoordinate(rect.top);
-    hints.width = hints.min_width = hints.max_width = static_cast<int>(ClampSize(rect.right - rect.left));
-    hints.height = hints.min_height = hints.max_height = static_cast<int>(ClampSize(rect.bottom - rect.top));
+    hints.x = r.x;
+    hints.y = r.y;
+    hints.width = hints.min_width = hints.max_width = static_cast<int>(r.width);
+    hints.height = hints.min_height = hints.max_height = static_cast<int>(r.height);
     // The position given is the client area's own, whatever frame is added.
     hints.win_gravity = StaticGravity;
     XSetWMNormalHints(Dpy(), xid, &hints);
@@ -146,18 +170,6 @@ void KeepOnScreen(HWND hwnd, user::Window& window) {
     SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-// What the server is given: the rectangle clamped to X11's 16-bit range.
-struct XRect {
-    int x, y;
-    unsigned width, height;
-    bool operator==(const XRect&) const = default;
-};
-
-XRect ToX(const RECT& r) {
-    return XRect{ClampCoordinate(r.left), ClampCoordinate(r.top), ClampSize(r.right - r.left),
-                 ClampSize(r.bottom - r.top)};
-}
-
 void Place(Surface& surface, const user::Window& window) {
     RECT shown = ShownRect(window, surface.clientOnly);
     XRect before = ToX(surface.placed), after = ToX(shown);
@@ -167,6 +179,7 @@ void Place(Surface& surface, const user::Window& window) {
     if (!surface.menu && (!surface.mapped || after.width != before.width || after.height != before.height))
         SetSizeHints(surface.xid, shown);
     XMoveResizeWindow(Dpy(), surface.xid, after.x, after.y, after.width, after.height);
+    if (surface.pending.empty()) surface.pendingSince = clock::NowMs();
     surface.pending.push_back(POINT{after.x, after.y});
 }
 
@@ -206,6 +219,17 @@ void UpdateGrabs() {
         if (XGrabKeyboard(dpy, pointer, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
         usleep(kGrabRetryUs);
     }
+}
+
+// Where the server has the window now, taken as the window manager's answer.
+void AskPlace(HWND hwnd, const Surface& surface) {
+    int x = 0, y = 0;
+    ::Window child;
+    if (Dpy() == nullptr ||
+        !XTranslateCoordinates(Dpy(), surface.xid, Root(), 0, 0, &x, &y, &child) ||
+        Dpy() == nullptr)
+        return;
+    SurfacePlaced(hwnd, POINT{x, y});
 }
 
 }  // namespace
@@ -295,6 +319,11 @@ void SurfaceChanged(HWND hwnd) {
 }
 
 void Present(HWND hwnd) {
+    if (Surface* moved = Find(hwnd); moved != nullptr && !moved->pending.empty() &&
+                                     clock::NowMs() - moved->pendingSince > kAnswerMs) {
+        moved->pending.clear();
+        AskPlace(hwnd, *moved);
+    }
     user::Window* window = user::FindWindowEntry(hwnd);
     Surface* surface = Find(hwnd);
     // An unmapped window shows nothing; its first exposure brings a paint.
@@ -302,7 +331,18 @@ void Present(HWND hwnd) {
     // Without a window manager, a framed window shows the layer's own frame.
     std::optional<gdi::Surface> whole;
     if (!surface->clientOnly && HasLayerFrame(*window)) whole = user::WholeWindowPicture(hwnd);
-    const gdi::Surface& pixels = whole ? *whole : window->surface;
+    const gdi::Surface* shown = whole ? &*whole : &window->surface;
+    if (Factor() > 1) {
+        // The layer's own frame is enlarged as it is; a client area alone is
+        // painted again with its texts sharp at the enlarged size.
+        if (whole) {
+            Enlarge(*whole, Factor(), surface->scaled);
+            shown = &surface->scaled;
+        } else if (user::ScaledPicture(hwnd, Factor(), surface->scaled)) {
+            shown = &surface->scaled;
+        }
+    }
+    const gdi::Surface& pixels = *shown;
     if (pixels.width <= 0 || pixels.height <= 0) return;
     surface->image.Put(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width,
                        pixels.height, 0, 0);
@@ -314,7 +354,25 @@ void CaptureChanged(HWND capture) {
 }
 
 void SurfaceReparented(HWND hwnd, ::Window parent) {
-    if (Surface* surface = Find(hwnd)) surface->parent = parent;
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr) return;
+    surface->parent = parent;
+    // Some window managers (weston's) move the frame without the synthetic
+    // ConfigureNotify that should tell the client: the frame's own moves are
+    // watched instead.
+    if (parent != Root() && Dpy() != nullptr) XSelectInput(Dpy(), parent, StructureNotifyMask);
+}
+
+HWND WindowOfFrame(::Window frame) {
+    for (auto& [hwnd, surface] : g_surfaces)
+        if (surface.parent == frame && frame != Root()) return hwnd;
+    return nullptr;
+}
+
+void FrameMoved(HWND hwnd) {
+    Surface* surface = Find(hwnd);
+    // While moves of ours are on their way, their own answers tell.
+    if (surface != nullptr && surface->pending.empty()) AskPlace(hwnd, *surface);
 }
 
 void SurfacePlaced(HWND hwnd, POINT screen) {
@@ -330,12 +388,14 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     else if (!pending.empty()) pending.pop_front();
     if (!pending.empty()) return;  // a later move is on its way
     RECT shown = ShownRect(*window, surface->clientOnly);
-    if (screen.x == ClampCoordinate(shown.left) && screen.y == ClampCoordinate(shown.top)) return;
+    XRect asked = ToX(shown);
+    if (screen.x == asked.x && screen.y == asked.y) return;
     // Placed elsewhere by the window manager (or moved by the user through
     // it): GetWindowRect reports where the window really is.
     RECT& rect = window->rect;
-    LONG left = screen.x - (surface->clientOnly ? window->frame.left : 0);
-    LONG top = screen.y - (surface->clientOnly ? window->frame.top : 0);
+    POINT at = FromScreen(screen, Factor());
+    LONG left = at.x - (surface->clientOnly ? window->frame.left : 0);
+    LONG top = at.y - (surface->clientOnly ? window->frame.top : 0);
     rect = RECT{left, top, user::SaturatedSum(left, rect.right - rect.left),
                 user::SaturatedSum(top, rect.bottom - rect.top)};
     surface->placed = ShownRect(*window, surface->clientOnly);

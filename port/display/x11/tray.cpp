@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
 #include "shell/notify_icon.h"
 #include "user/input.h"
@@ -124,8 +125,12 @@ void MakeWindow(Icon& icon, Visual* argb) {
         attributes.background_pixmap = ParentRelative;
         mask |= CWBackPixmap;
     }
-    icon.width = icon.height = kIconSide;
-    icon.xid = XCreateWindow(dpy, Root(), 0, 0, kIconSide, kIconSide, 0, depth, InputOutput, visual, mask, &attributes);
+    // A tray that leaves the size to its icons gives a scaled screen's size.
+    int side = kIconSide * Factor();
+    icon.width = icon.height = side;
+    icon.xid =
+        XCreateWindow(dpy, Root(), 0, 0, static_cast<unsigned>(side), static_cast<unsigned>(side),
+                      0, depth, InputOutput, visual, mask, &attributes);
     icon.gc = XCreateGC(dpy, icon.xid, 0, nullptr);
     long info[2] = {0, kXembedMapped};  // protocol version 0, map me once embedded
     SetProperty32(icon.xid, TheAtoms().xembedInfo, TheAtoms().xembedInfo, info, 2);
@@ -133,8 +138,8 @@ void MakeWindow(Icon& icon, Visual* argb) {
     XSetClassHint(dpy, icon.xid, &classHint);
     XSizeHints hints{};
     hints.flags = PMinSize | PBaseSize;
-    hints.min_width = hints.base_width = kIconSide;
-    hints.min_height = hints.base_height = kIconSide;
+    hints.min_width = hints.base_width = side;
+    hints.min_height = hints.base_height = side;
     XSetWMNormalHints(dpy, icon.xid, &hints);
     SetWindowName(icon.xid, icon.tip);
 }
@@ -157,36 +162,45 @@ void Dock(Icon& icon) {
     XSendEvent(dpy, g_manager, False, NoEventMask, &event);
 }
 
-// The picture, centred in whatever size the tray gave the icon.
+// The picture, centred in whatever size the tray gave the icon; on a scaled
+// screen it is enlarged with it, as far as the tray's room allows.
 void Draw(const Icon& icon) {
     const shell::NotifyIcon* record = shell::FindNotifyIcon(icon.owner, icon.id);
     Display* dpy = Dpy();
     if (record == nullptr || dpy == nullptr || icon.xid == 0) return;
     const gdi::Surface& image = record->image;
     if (image.width <= 0 || image.height <= 0) return;
-    int x = (icon.width - image.width) / 2, y = (icon.height - image.height) / 2;
-    size_t count = image.pixels.size();
-    auto clear = [&](size_t i) { return i < record->transparent.size() && record->transparent[i]; };
+    int factor =
+        std::clamp(std::min(icon.width / image.width, icon.height / image.height), 1, Factor());
+    std::vector<uint32_t> pixels, clearMask, transparent(image.pixels.size(), 0);
+    for (size_t i = 0; i < transparent.size() && i < record->transparent.size(); ++i)
+        transparent[i] = record->transparent[i] ? 1 : 0;
+    EnlargePixels(image.pixels.data(), image.width, image.height, factor, pixels);
+    EnlargePixels(transparent.data(), image.width, image.height, factor, clearMask);
+    int width = image.width * factor, height = image.height * factor;
+    int x = (icon.width - width) / 2, y = (icon.height - height) / 2;
+    size_t count = pixels.size();
+    auto clear = [&](size_t i) { return clearMask[i] != 0; };
     XClearWindow(dpy, icon.xid);
     if (icon.argb != nullptr) {
         std::vector<uint32_t> argb(count);
-        for (size_t i = 0; i < count; ++i) argb[i] = clear(i) ? 0 : 0xFF000000u | image.pixels[i];
-        PutPixels(icon.xid, icon.gc, icon.argb, 32, argb.data(), image.width, image.height, x, y);
+        for (size_t i = 0; i < count; ++i) argb[i] = clear(i) ? 0 : 0xFF000000u | pixels[i];
+        PutPixels(icon.xid, icon.gc, icon.argb, 32, argb.data(), width, height, x, y);
         return;
     }
     // Only the opaque pixels are drawn: a one-bit clip mask of them.
-    int stride = (image.width + 7) / 8;
-    std::vector<char> bits(static_cast<size_t>(stride) * image.height, 0);
-    for (int row = 0; row < image.height; ++row)
-        for (int col = 0; col < image.width; ++col)
-            if (!clear(static_cast<size_t>(row) * image.width + col))
+    int stride = (width + 7) / 8;
+    std::vector<char> bits(static_cast<size_t>(stride) * height, 0);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            if (!clear(static_cast<size_t>(row) * width + col))
                 // Xlib takes the bitmap as chars; a byte with its top bit set is just such a byte.
                 bits[static_cast<size_t>(row) * stride + col / 8] |= static_cast<char>(1 << (col % 8));  // NOLINT(bugprone-narrowing-conversions)
-    Pixmap mask = XCreateBitmapFromData(dpy, icon.xid, bits.data(), static_cast<unsigned>(image.width),
-                                        static_cast<unsigned>(image.height));
+    Pixmap mask = XCreateBitmapFromData(dpy, icon.xid, bits.data(), static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height));
     XSetClipMask(dpy, icon.gc, mask);
     XSetClipOrigin(dpy, icon.gc, x, y);
-    PutPixels(icon.xid, icon.gc, TheVisual(), TheDepth(), image.pixels.data(), image.width, image.height, x, y);
+    PutPixels(icon.xid, icon.gc, TheVisual(), TheDepth(), pixels.data(), width, height, x, y);
     XSetClipMask(dpy, icon.gc, None);
     XFreePixmap(dpy, mask);
 }
@@ -236,7 +250,7 @@ void TrayEvent(const XEvent& event) {
             // The owner asks where the cursor is when it opens its menu.
             POINT at = event.type == MotionNotify ? POINT{event.xmotion.x_root, event.xmotion.y_root}
                                                   : POINT{event.xbutton.x_root, event.xbutton.y_root};
-            user::SetCursorPosition(at);
+            user::SetCursorPosition(FromScreen(at, Factor()));
             shell::NotifyIconEvent(icon->owner, icon->id, message);
             break;
         }

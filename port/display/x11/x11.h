@@ -38,6 +38,10 @@ int Screen();
 ::Window Root();
 Visual* TheVisual();
 int TheDepth();
+// The whole factor the screen shows the program at (display/scale.h): X
+// coordinates are the program's times it.
+int Factor();
+// In the program's pixels; the size set is the screen's, in its own.
 RECT Desktop();
 void SetDesktopSize(int width, int height);
 // The server time of the latest event, for grabs and the dock request.
@@ -62,6 +66,10 @@ void SurfacePlaced(HWND hwnd, POINT screen);
 void SurfaceFocused(HWND hwnd);
 void SurfaceUnfocused(HWND hwnd);  // ... and went elsewhere
 void SurfaceReparented(HWND hwnd, ::Window parent);
+// The window whose frame (the window manager's parent of its X window) is
+// `frame`, or null; the frame was moved, perhaps without a word to us.
+HWND WindowOfFrame(::Window frame);
+void FrameMoved(HWND hwnd);
 ::Window SurfaceParent(HWND hwnd);  // the root, or the frame it was put in
 
 ::Window SurfaceWindow(HWND hwnd);  // the X window showing `hwnd`, or 0

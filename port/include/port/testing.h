@@ -46,6 +46,10 @@ size_t LiveDcs();
 // The client pixels of a window as 0x00RRGGBB, row by row.
 std::vector<uint32_t> WindowPixels(HWND hwnd);
 uint32_t WindowPixel(HWND hwnd, int x, int y);
+// What a screen scaled by a whole factor shows of a top-level window: its
+// pixels enlarged, the layer's menus and dialogs with their texts drawn at
+// the enlarged size. Width and height are the window's times `factor`.
+std::vector<uint32_t> ScaledWindowPixels(HWND hwnd, int factor);
 // Writes pixels as a 24-bit .bmp file, for looking at a failing picture.
 bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width,
               int height);

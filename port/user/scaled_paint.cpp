@@ -1,0 +1,37 @@
+// Enlarged pictures of top-level windows: the program's pixels as squares,
+// and the layer's menus and dialogs painted again with sharp texts.
+#include "user/scaled_paint.h"
+
+#include "display/scale.h"
+#include "text/text.h"
+#include "user/dialog.h"
+#include "user/menu_popup.h"
+#include "user/window.h"
+
+namespace port::user {
+
+bool ScaledPicture(HWND hwnd, int factor, gdi::Surface& out) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr) return false;
+    Popup* popup = OpenPopup();
+    DialogState* dialog = DialogOf(hwnd);
+    bool menu = popup != nullptr && popup->window == hwnd;
+    bool ownDialog = dialog != nullptr && dialog->hwnd == hwnd;
+    if (factor <= 1 || (!menu && !ownDialog)) {
+        display::Enlarge(window->surface, factor, out);
+        return true;
+    }
+    // The same painter again, its texts held back, then drawn at the
+    // enlarged size over the enlarged picture.
+    gdi::Surface plain(window->surface.width, window->surface.height, false);
+    text::ScaledTextCapture capture(factor);
+    if (menu)
+        PaintPopupOnto(*popup, plain);
+    else
+        PaintDialog(*dialog, plain);
+    display::Enlarge(plain, factor, out);
+    capture.DrawScaled(out);
+    return true;
+}
+
+}  // namespace port::user
