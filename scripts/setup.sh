@@ -13,6 +13,8 @@ packages=(
 )
 packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis)  # the packages and their checkers (label package)
 packages+=("$@")
+# --only NAME...: just those (scripts/run.sh needs none of the test tools).
+if [ "${1:-}" = --only ]; then packages=("${@:2}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
