@@ -148,10 +148,18 @@ LSTATUS ReadText(int dir, std::string& text, Found& found) {
         if (n == 0) break;
         if (n < 0 && errno != EINTR) return FromErrno(errno, ERROR_CANTREAD);
         if (n > 0) text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > HiveSizeLimit()) return ERROR_SUCCESS;  // grown past it meanwhile
+        if (text.size() > HiveSizeLimit()) return ERROR_SUCCESS;  // grown since the fstat
     }
     found = Found::kText;
     return ERROR_SUCCESS;
+}
+
+// The hive in `text`, when a file was read and it parses.
+bool TakeHive(Found found, std::string_view text, Key& root) {
+    if (found != Found::kText) return false;
+    auto parsed = ParseHive(text);
+    if (parsed) root = std::move(*parsed);
+    return parsed.has_value();
 }
 
 // Renames the hive to a name no file has: it is never deleted or overwritten.
@@ -186,12 +194,7 @@ LSTATUS ReadLocked(int dir, Key& root) {
     if (LSTATUS status = ReadText(dir, text, found);
         status != ERROR_SUCCESS || found == Found::kMissing)
         return status;
-    if (found == Found::kText) {
-        if (auto parsed = ParseHive(text)) {
-            root = std::move(*parsed);
-            return ERROR_SUCCESS;
-        }
-    }
+    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
     return MoveAside(dir);
 }
 
@@ -263,12 +266,7 @@ LSTATUS LoadHive(Key& root) {
     Found found = Found::kMissing;
     status = ReadText(dir.get(), text, found);
     if (status != ERROR_SUCCESS || found == Found::kMissing) return status;
-    if (found == Found::kText) {
-        if (auto parsed = ParseHive(text)) {
-            root = std::move(*parsed);
-            return ERROR_SUCCESS;
-        }
-    }
+    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
     // Decide under the lock, on what is there then: only a hive that is
     // still bad is moved aside.
     Fd lock;
