@@ -190,7 +190,7 @@ TEST_F(SettingsTest, FailuresToOpenAKeyGiveTheDefaultOrZero) {
 // starts afresh without making the loss final. (What still parses is read
 // as it stands: only the emptied file, and the whole text less its last
 // line end.)
-TEST_F(SettingsTest, AHiveCutShortIsReadAsFarAsItGoesOrKeptAsideWhole) {
+TEST_F(SettingsTest, AHiveCutShortAtAnyByteIsKeptAsideWhole) {
     OpenAppKey("Tessamor\\Quorvane");
     ASSERT_EQ(SetSettingInt("Settings", "x", 300), 1);
     ASSERT_EQ(SetSettingInt("Settings", "y", -200), 1);
