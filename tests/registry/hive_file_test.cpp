@@ -94,7 +94,7 @@ class HiveFileTest : public support::RegistryTest {
     void ExpectNewHive(bool withV, const std::string& what) {
         struct stat st {};
         ASSERT_EQ(lstat(Hive().c_str(), &st), 0) << what;
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << what;
+        ASSERT_TRUE(S_ISREG(st.st_mode)) << what;  // else reading it here could block
         port::reg::Key hive = ParsedHive();
         const port::reg::Key* app = FindPath(hive, {"Software", "App"});
         ASSERT_NE(app, nullptr) << what;
@@ -154,7 +154,10 @@ TEST_F(HiveFileTest, WhatIsNoWholeHiveIsKeptAsideUnreadAndNothingWaits) {
         std::filesystem::create_directories(Folder());
         ASSERT_TRUE(c.make(Hive()));
         int code = InChild(ReadThenWrite);
-        ASSERT_NE(code, 128 + SIGALRM) << "the registry calls did not return";
+        if (code == 128 + SIGALRM) {
+            ADD_FAILURE() << "the registry calls did not return";
+            continue;
+        }
         EXPECT_EQ(code, c.kept != 0 ? 1 : 0);
         if (c.kept != 0)
             EXPECT_EQ(KeptKind(), c.kept);
