@@ -2,9 +2,16 @@
 # Builds the host program and starts it on your X display (or XWayland):
 # the clock, its tray icon and its menu, natively, over our own layer.
 # Its settings live in $XDG_CONFIG_HOME/win32-port/hkcu.reg.
+#
+# It installs only what building and running the program needs: the
+# compiler and CMake, windres (which compiles the resource script that the
+# host build embeds), Xlib, FreeType and fontconfig for the text, and a
+# Japanese face for the menu and the dialog. scripts/test.sh installs the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset host >/dev/null
-cmake --build --preset host --target quorvane
-exec build/host/src/quorvane
+scripts/setup.sh --only cmake ninja-build g++ pkg-config binutils-mingw-w64-i686 \
+  libx11-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+# A build folder of its own, without the tests (no GoogleTest needed).
+cmake --preset host-run >/dev/null
+cmake --build --preset host-run --target quorvane
+exec build/host-run/src/quorvane

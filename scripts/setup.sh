@@ -16,6 +16,8 @@ packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-d
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
 packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (headless weston)
 packages+=("$@")
+# --only NAME...: just those (scripts/run.sh needs none of the test tools).
+if [ "${1:-}" = --only ]; then packages=("${@:2}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

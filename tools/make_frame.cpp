@@ -28,6 +28,11 @@ Rgb Grey(int v) {
     uint8_t g = Clamp(v & ~1);  // even levels keep the palette small
     return {g, g, g};
 }
+// The lit edges' greys, grain included, go no lighter than kLitMax.
+constexpr int kLitMax = 228;
+Rgb Lit(int v) {
+    return Grey(std::min(v, kLitMax));
+}
 Rgb Green(int v) {
     v = std::clamp(v & ~1, 41, 147);
     return {Clamp(v), Clamp(v + 44 + (v > 100 ? 1 : 0)), Clamp(v)};
@@ -47,8 +52,8 @@ void Plate(std::vector<Rgb>& px, Grain& grain) {
             Rgb c = Grey(v);
             // Lit top edge (rows 1-3) and left edge (columns 1-2); row 0 and
             // column 0 a paler outline.
-            if (y >= 1 && y <= 3) c = Grey(228 - (y - 1) * 16 + grain.Next(5) - 2);
-            if (x >= 1 && x <= 2 && y >= 1) c = Grey(224 - (x - 1) * 18 + grain.Next(5) - 2);
+            if (y >= 1 && y <= 3) c = Lit(228 - (y - 1) * 16 + grain.Next(5) - 2);
+            if (x >= 1 && x <= 2 && y >= 1) c = Lit(224 - (x - 1) * 18 + grain.Next(5) - 2);
             if (y == 0 || (x == 0 && y < kSize)) c = Grey(168 + grain.Next(5));
             // The dark band along the right and bottom edges, its ends cut at
             // 45 degrees where it meets the lit edges.

@@ -17,6 +17,11 @@ namespace port::reg {
 constexpr size_t kMaxKeyName = 255;      // bytes in one key name
 constexpr size_t kMaxValueName = 16383;  // bytes in a value name
 constexpr size_t kMaxDepth = 512;        // keys on a path below the root
+constexpr size_t kMaxData = 64u << 20;   // bytes in one value (every call reads the hive whole)
+// The hive file's text: one value at its largest in its widest form (every
+// byte escaped as \xHH, four characters each) with 16 MiB beside it for the
+// rest of the hive. Larger files are not read, and no write makes one.
+constexpr size_t kMaxHiveText = 4 * kMaxData + (16u << 20);
 
 struct Value {
     std::string name;  // empty: the key's default value
@@ -51,8 +56,9 @@ const Value* FindValue(const Key& key, std::string_view name);
 bool SetValue(Key& key, Value value);
 
 // The text of the hive file; see the README for the format. ParseHive gives
-// nothing for text that is not a whole, valid hive; SerialiseHive's text
-// always parses back to an equal tree.
+// nothing for text that is not a whole, valid hive (a version-2 hive without
+// its end line has been cut short); SerialiseHive writes version 2, and its
+// text always parses back to an equal tree.
 std::optional<Key> ParseHive(std::string_view text);
 std::string SerialiseHive(const Key& root);
 

@@ -25,6 +25,8 @@ constexpr const char* kCorruptPrefix = "hkcu.reg.corrupt-";
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
 
+size_t g_sizeLimit = 0;  // 0: kMaxHiveText
+
 class Fd {
   public:
     Fd() = default;
@@ -111,22 +113,53 @@ LSTATUS Lock(int dir, Fd& lock) {
     return ERROR_SUCCESS;
 }
 
-LSTATUS ReadText(int dir, std::string& text, bool& missing) {
-    missing = false;
-    Fd fd(openat(dir, kHiveName, O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        missing = errno == ENOENT;
-        return missing ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
-    }
+// What was found under the hive's name.
+enum class Found { kText, kMissing, kUnusable };
+
+bool Readable(const struct stat& st) {
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= HiveSizeLimit();
+}
+
+// Only a regular file within the size limit is read: a FIFO would block the
+// caller forever, and a device (through a link) could be read without end.
+// Anything else is never opened, and counts as a hive that does not parse.
+LSTATUS ReadText(int dir, std::string& text, Found& found) {
+    found = Found::kUnusable;
     struct stat st {};
-    if (fstat(fd.get(), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+    if (fstatat(dir, kHiveName, &st, 0) != 0) {
+        if (errno == ENOENT) found = Found::kMissing;  // a dangling link too
+        return errno == ENOENT || errno == ELOOP ? ERROR_SUCCESS
+                                                 : FromErrno(errno, ERROR_CANTREAD);
+    }
+    if (!Readable(st)) return ERROR_SUCCESS;
+    // Should the name change in between, what was opened is checked again,
+    // and the open itself never waits.
+    Fd fd(openat(dir, kHiveName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENOENT) found = Found::kMissing;
+        return errno == ENOENT ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
+    }
+    if (fstat(fd.get(), &st) != 0) return FromErrno(errno, ERROR_CANTREAD);
+    if (!Readable(st)) return ERROR_SUCCESS;
+    text.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) return ERROR_SUCCESS;
+        if (n == 0) break;
         if (n < 0 && errno != EINTR) return FromErrno(errno, ERROR_CANTREAD);
         if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > HiveSizeLimit()) return ERROR_SUCCESS;  // grown since the fstat
     }
+    found = Found::kText;
+    return ERROR_SUCCESS;
+}
+
+// The hive in `text`, when a file was read and it parses.
+bool TakeHive(Found found, std::string_view text, Key& root) {
+    if (found != Found::kText) return false;
+    auto parsed = ParseHive(text);
+    if (parsed) root = std::move(*parsed);
+    return parsed.has_value();
 }
 
 // Renames the hive to a name no file has: it is never deleted or overwritten.
@@ -157,13 +190,11 @@ LSTATUS MoveAside(int dir) {
 LSTATUS ReadLocked(int dir, Key& root) {
     root = Key{};
     std::string text;
-    bool missing = false;
-    if (LSTATUS status = ReadText(dir, text, missing); status != ERROR_SUCCESS || missing)
+    Found found = Found::kMissing;
+    if (LSTATUS status = ReadText(dir, text, found);
+        status != ERROR_SUCCESS || found == Found::kMissing)
         return status;
-    if (auto parsed = ParseHive(text)) {
-        root = std::move(*parsed);
-        return ERROR_SUCCESS;
-    }
+    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
     return MoveAside(dir);
 }
 
@@ -218,6 +249,13 @@ LSTATUS ReplaceHive(int dir, std::string_view text) {
 
 }  // namespace
 
+size_t HiveSizeLimit() {
+    return g_sizeLimit != 0 ? g_sizeLimit : kMaxHiveText;
+}
+void SetHiveSizeLimit(size_t bytes) {
+    g_sizeLimit = bytes;
+}
+
 LSTATUS LoadHive(Key& root) {
     root = Key{};
     Fd dir;
@@ -225,13 +263,10 @@ LSTATUS LoadHive(Key& root) {
     if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
     std::string text;
-    bool missing = false;
-    status = ReadText(dir.get(), text, missing);
-    if (status != ERROR_SUCCESS || missing) return status;
-    if (auto parsed = ParseHive(text)) {
-        root = std::move(*parsed);
-        return ERROR_SUCCESS;
-    }
+    Found found = Found::kMissing;
+    status = ReadText(dir.get(), text, found);
+    if (status != ERROR_SUCCESS || found == Found::kMissing) return status;
+    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
     // Decide under the lock, on what is there then: only a hive that is
     // still bad is moved aside.
     Fd lock;
@@ -250,7 +285,10 @@ LSTATUS UpdateHive(const HiveEdit& edit) {
     bool changed = false;
     if ((status = ReadLocked(dir.get(), root)) != ERROR_SUCCESS) return status;
     if ((status = edit(root, changed)) != ERROR_SUCCESS || !changed) return status;
-    return ReplaceHive(dir.get(), SerialiseHive(root));
+    std::string text = SerialiseHive(root);
+    // Never a hive that the next read would refuse, and so put aside.
+    if (text.size() > HiveSizeLimit()) return ERROR_NOT_ENOUGH_QUOTA;
+    return ReplaceHive(dir.get(), text);
 }
 
 }  // namespace port::reg

@@ -5,7 +5,8 @@
 // when that is an absolute path, else ~/.config. Next to it live the lock
 // file hkcu.reg.lock (held with flock while a writer reads, edits and
 // replaces the hive) and, briefly, the writer's temporary file. A hive that
-// does not parse is renamed to hkcu.reg.corrupt-<time>-<pid>-<n> and kept.
+// does not parse, or is no regular file, or is larger than the size limit,
+// is renamed to hkcu.reg.corrupt-<time>-<pid>-<n> and kept, never read.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,11 @@ void SetHiveFolder(std::string folder);
 
 constexpr const char* kHiveName = "hkcu.reg";
 
+// The largest hive file read or written: kMaxHiveText, unless a test set a
+// smaller one (0 restores it).
+size_t HiveSizeLimit();
+void SetHiveSizeLimit(size_t bytes);
+
 // The hive as it is on disk. A missing hive or folder reads as empty; so does
 // an unparsable hive, which is moved aside first.
 LSTATUS LoadHive(Key& root);
@@ -30,7 +36,8 @@ LSTATUS LoadHive(Key& root);
 // Under the hive's lock: reads the hive afresh, lets `edit` change the tree,
 // and when edit sets `changed`, replaces the file (temporary file in the same
 // folder, fsync, rename, fsync of the folder) before returning. The folder is
-// made when missing. An error from edit is returned and nothing is written.
+// made when missing. An error from edit is returned and nothing is written;
+// so is ERROR_NOT_ENOUGH_QUOTA for a hive that would be over the size limit.
 using HiveEdit = std::function<LSTATUS(Key& root, bool& changed)>;
 LSTATUS UpdateHive(const HiveEdit& edit);
 

@@ -11,7 +11,11 @@
 namespace port::reg {
 namespace {
 
-constexpr std::string_view kSignature = "win32-port hive 1";
+// Version 2 is version 1 with an end line: a copy cut short lacks it, and
+// is refused rather than read as a smaller hive.
+constexpr std::string_view kSignature1 = "win32-port hive 1";
+constexpr std::string_view kSignature2 = "win32-port hive 2";
+constexpr std::string_view kEndLine = "; end of hive";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kBytesPerLine = 25;
 const char kHex[] = "0123456789abcdef";
@@ -83,19 +87,24 @@ bool ParseHexList(std::string_view list, std::vector<uint8_t>& out) {
     }
 }
 
+bool IsPlain(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return c != '"' && c != '\\' && (u >= 0x20 || c == '\t');
+}
+
 // A quoted string from s[pos] == '"'; pos ends after the closing quote.
 bool ParseQuoted(std::string_view s, size_t& pos, std::string& out) {
     for (++pos; pos < s.size(); ++pos) {
-        unsigned char c = static_cast<unsigned char>(s[pos]);
-        if (c == '"') {
+        // Plain bytes a run at a time: a hive may hold texts of many MiB.
+        size_t run = pos;
+        while (run < s.size() && IsPlain(s[run])) ++run;
+        out.append(s.substr(pos, run - pos));
+        if ((pos = run) >= s.size()) return false;
+        if (s[pos] == '"') {
             ++pos;
             return true;
         }
-        if (c < 0x20 && c != '\t') return false;  // control bytes are always escaped
-        if (c != '\\') {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
+        if (s[pos] != '\\') return false;  // control bytes are always escaped
         if (++pos >= s.size()) return false;
         if (s[pos] == 'x') {
             int byte = HexPair(s, pos + 1);
@@ -303,12 +312,17 @@ std::optional<Key> ParseHive(std::string_view text) {
         return Key{};  // an emptied file is an empty hive
     Parser parser(text);
     std::string_view line;
-    if (!parser.NextLine(line) || line != kSignature) return std::nullopt;
+    if (!parser.NextLine(line) || (line != kSignature1 && line != kSignature2))
+        return std::nullopt;
+    bool needsEnd = line == kSignature2;
+    std::string_view last;  // the last line that is not blank
     Key root;
     Key* current = nullptr;
     while (parser.NextLine(line)) {
         line = TrimLeft(line);
-        if (line.empty() || line[0] == ';') continue;
+        if (line.empty()) continue;
+        last = line;
+        if (line[0] == ';') continue;
         if (line[0] == '[') {
             Path path;
             if (line.back() != ']' || line.size() < 2 ||
@@ -320,20 +334,24 @@ std::optional<Key> ParseHive(std::string_view text) {
         }
         Value value;
         if (current == nullptr || (line[0] != '@' && line[0] != '"') ||
-            !parser.ParseValue(line, value))
+            !parser.ParseValue(line, value) || value.data.size() > kMaxData)
             return std::nullopt;
         SetValue(*current, std::move(value));  // a name given twice: the later line counts
     }
+    if (needsEnd && last != kEndLine) return std::nullopt;
     return root;
 }
 
 std::string SerialiseHive(const Key& root) {
-    std::string out(kSignature);
+    std::string out(kSignature2);
     out +=
         "\n; HKEY_CURRENT_USER of the host layer. [Key\\Path] opens a key; \"name\"=data lines are "
         "its values.\n";
     std::string path;
     AppendKey(out, path, root, true);
+    out += "\n";
+    out += kEndLine;
+    out += "\n";
     return out;
 }
 

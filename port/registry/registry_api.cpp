@@ -26,10 +26,6 @@ KeyTable& Keys() {
     return table;
 }
 
-// Data beyond this are refused rather than written into a hive that every
-// later call must read whole.
-constexpr DWORD kMaxData = 64u << 20;
-
 // The open key behind a handle; HKEY_CURRENT_USER is always open, fully.
 const OpenKey* Resolve(HKEY key) {
     static const OpenKey currentUser{{}, KEY_ALL_ACCESS};
@@ -202,6 +198,12 @@ std::string HivePath() {
 }
 void SetRegistryFolder(const std::string& folder) {
     port::reg::SetHiveFolder(folder);
+}
+void SetHiveSizeLimit(size_t bytes) {
+    port::reg::SetHiveSizeLimit(bytes);
+}
+size_t HiveSizeLimit() {
+    return port::reg::HiveSizeLimit();
 }
 size_t OpenKeyHandles() {
     return Keys().Size();

@@ -28,7 +28,7 @@ Key& Add(Key& parent, const std::string& name) {
 }
 
 const char kHeader[] =
-    "win32-port hive 1\n"
+    "win32-port hive 2\n"
     "; HKEY_CURRENT_USER of the host layer. [Key\\Path] opens a key; \"name\"=data lines are its "
     "values.\n";
 
@@ -55,7 +55,8 @@ TEST(HiveFormat, WritesTheLayoutOfARegistryExport) {
                                        "@=\"hello\"\n"
                                        "\"blob\"=hex:00,ff\n"
                                        "\"multi\"=hex(7):61,00\n"
-                                       "\"none\"=hex(0):\n");
+                                       "\"none\"=hex(0):\n"
+                                       "\n; end of hive\n");
 }
 
 TEST(HiveFormat, LongDataIsWrappedOverLinesThatReadBackWhole) {
@@ -193,7 +194,7 @@ TEST(HiveFormat, RefusesWhatIsNotAWholeHive) {
         std::string text;
     } cases[] = {
         {"no signature", "[K]\n\"V\"=dword:1\n"},
-        {"another version", "win32-port hive 2\n[K]\n"},
+        {"another version", "win32-port hive 3\n[K]\n; end of hive\n"},
         {"a value before any key", h + "\"V\"=dword:1\n"},
         {"a line of neither kind", h + "[K]\nV=dword:1\n"},
         {"no closing bracket", h + "[K\n"},
@@ -221,6 +222,63 @@ TEST(HiveFormat, RefusesWhatIsNotAWholeHive) {
         {"binary garbage", std::string("\x00\x01\x02\xFF", 4)},
     };
     for (const auto& c : cases) EXPECT_FALSE(ParseHive(c.text).has_value()) << c.what;
+}
+
+// Version 2 ends with its end line, so a hive cut short is told from a whole
+// one at every byte; version 1, written before it, is read as it stands.
+TEST(HiveFormat, AVersion2HiveIsWholeOnlyWithItsEndLine) {
+    Key root;
+    Add(Add(root, "Software"), "App").values = {{"x", REG_DWORD, Bytes({0x64, 0, 0, 0})},
+                                               {"b", REG_BINARY, std::vector<uint8_t>(60, 7)}};
+    const std::string whole = SerialiseHive(root);
+    ASSERT_TRUE(whole.ends_with("\n; end of hive\n")) << whole;
+    // Cut after `"x"=dword:0000`: read as version 1, it would be a smaller
+    // hive, x = 0 and b gone.
+    size_t x = whole.find("\"x\"=dword:0000");
+    ASSERT_NE(x, std::string::npos);
+    std::string cut = whole.substr(0, x + 14), asVersion1 = cut;
+    asVersion1[std::string_view("win32-port hive ").size()] = '1';
+    auto smaller = ParseHive(asVersion1);
+    ASSERT_TRUE(smaller.has_value());
+    EXPECT_EQ(port::reg::FindValue(smaller->subkeys.at(0).subkeys.at(0), "x")->data,
+              Bytes({0, 0, 0, 0}));
+    EXPECT_FALSE(ParseHive(cut).has_value());
+    for (size_t length = 1; length + 1 < whole.size(); ++length)
+        EXPECT_FALSE(ParseHive(whole.substr(0, length)).has_value()) << "cut at " << length;
+    // A last line end left without its line end is still the end.
+    EXPECT_EQ(ParseHive(whole.substr(0, whole.size() - 1)), root);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool whole;
+    } cases[] = {
+        {"CRLF and blanks after the end", "win32-port hive 2\r\n[K]\r\n; end of hive  \r\n\r\n \n", true},
+        {"an indented end line", "win32-port hive 2\n[K]\n\t; end of hive\n", true},
+        {"an empty version-2 hive", "win32-port hive 2\n; end of hive\n", true},
+        {"only the signature", "win32-port hive 2\n", false},
+        {"the end line cut", "win32-port hive 2\n[K]\n; end of hi", false},
+        {"lines after the end", "win32-port hive 2\n; end of hive\n[K]\n", false},
+        {"another comment last", "win32-port hive 2\n[K]\n; end of hive\n; more\n", false},
+        {"a continued hex list last", "win32-port hive 2\n[K]\n\"V\"=hex:01,\\\n; end of hive\n", false},
+        {"version 1 without an end", "win32-port hive 1\n[K]\n\"V\"=dword:0000\n", true},
+        {"version 1 with an end line", "win32-port hive 1\n[K]\n; end of hive\n", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseHive(c.text).has_value(), c.whole) << c.what;
+}
+
+// A value larger than the registry calls store is refused from the file too.
+TEST(HiveFormat, RefusesAValueOverTheLargestData) {
+    auto hive = [](size_t textBytes) {
+        std::string text = "win32-port hive 2\n[K]\n\"s\"=\"";
+        text.append(textBytes, 'a');
+        return text + "\"\n; end of hive\n";
+    };
+    // A string's data is its text and the terminating zero.
+    auto largest = ParseHive(hive(port::reg::kMaxData - 1));
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(port::reg::FindValue(largest->subkeys.at(0), "s")->data.size(), port::reg::kMaxData);
+    EXPECT_FALSE(ParseHive(hive(port::reg::kMaxData)).has_value());
 }
 
 // The fuzzer starts from these; they stay whole hives as the format moves on.

@@ -185,10 +185,12 @@ TEST_F(SettingsTest, FailuresToOpenAKeyGiveTheDefaultOrZero) {
 }
 
 // A hive cut short at any byte, as a full disk or a crash in an editor may
-// leave it: what still parses is read as it stands (a value cut off gives
-// its default), and what does not is moved aside whole and reads as empty;
-// either way the next write starts from it and loses nothing more.
-TEST_F(SettingsTest, AHiveCutShortIsReadAsFarAsItGoesOrKeptAsideWhole) {
+// leave it: the layer's hive ends with an end line, so every cut but the
+// emptied file is moved aside whole and reads as empty, and the next write
+// starts afresh without making the loss final. (What still parses is read
+// as it stands: only the emptied file, and the whole text less its last
+// line end.)
+TEST_F(SettingsTest, AHiveCutShortAtAnyByteIsKeptAsideWhole) {
     OpenAppKey("Tessamor\\Quorvane");
     ASSERT_EQ(SetSettingInt("Settings", "x", 300), 1);
     ASSERT_EQ(SetSettingInt("Settings", "y", -200), 1);
@@ -208,6 +210,7 @@ TEST_F(SettingsTest, AHiveCutShortIsReadAsFarAsItGoesOrKeptAsideWhole) {
         size_t asideBefore = FolderEntries("hkcu.reg.corrupt-").size();
         support::WriteFile(Hive(), cut);
         std::optional<port::reg::Key> parsed = port::reg::ParseHive(cut);
+        EXPECT_EQ(parsed.has_value(), length == 0 || length + 1 >= whole.size()) << length;
 
         OpenAppKey("Tessamor\\Quorvane");
         ASSERT_NE(g_hkeyApp, nullptr) << length;

@@ -1,5 +1,7 @@
-// The frame picture: its DIB header, size and hour marks, in the committed
-// file and in the bitmap that LoadBitmapA makes of the embedded resource.
+// The frame picture: its DIB header, size, hour marks and colours, in the
+// committed file and in the bitmap that LoadBitmapA makes of the embedded
+// resource.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -81,6 +83,67 @@ TEST(FramePicture, FileHasTheStatedLayout) {
     }
     EXPECT_GT(surface->At(48, 0) & 0xFF, 0x80);  // the lit top edge reaches the corner
     EXPECT_GT(surface->At(0, 48) & 0xFF, 0x80);
+}
+
+bool InMark(int x, int y) {
+    for (const Mark& m : kMarks)
+        if (x >= m.x0 && x <= m.x1 && y >= m.y0 && y <= m.y1) return true;
+    return false;
+}
+
+// The pixel's four corners against the dial, a disc of radius 20 about (25, 25).
+int CornersInDisc(int x, int y) {
+    int n = 0;
+    for (int cy = y; cy <= y + 1; ++cy)
+        for (int cx = x; cx <= x + 1; ++cx) n += (cx - 25) * (cx - 25) + (cy - 25) * (cy - 25) < 400;
+    return n;
+}
+
+// The plate's greys, the lit edges, the dark band and the dial's greens stay
+// within the limits the picture is drawn to.
+TEST(FramePicture, ColoursStayWithinTheirLimits) {
+    auto file = ReadFile(QUORVANE_SOURCE_DIR "/res/frame.bmp");
+    auto surface = port::res::DecodeDib(std::vector<uint8_t>(file.begin() + 14, file.end()));
+    ASSERT_TRUE(surface);
+    auto r = [&](int x, int y) { return static_cast<int>(surface->At(x, y) >> 16); };
+    auto g = [&](int x, int y) { return static_cast<int>((surface->At(x, y) >> 8) & 0xFF); };
+    auto b = [&](int x, int y) { return static_cast<int>(surface->At(x, y) & 0xFF); };
+    int lightest = 0, litDarkest = 255, otherLightest = 0;
+    int sum[2] = {0, 0}, count[2] = {0, 0};
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            bool grey = r(x, y) == g(x, y) && g(x, y) == b(x, y);
+            if (grey) lightest = std::max(lightest, r(x, y));
+            if (CornersInDisc(x, y) > 0) continue;
+            ASSERT_TRUE(grey) << "(" << x << ", " << y << ")";
+            // The lit top edge (rows 1-3) and left edge (columns 1-2), up to
+            // where the dark band cuts them at 45 degrees.
+            bool lit = ((y >= 1 && y <= 3 && x >= 1) || (x >= 1 && x <= 2 && y >= 1)) && x + y < 50;
+            if (lit) litDarkest = std::min(litDarkest, r(x, y));
+            if (!lit) otherLightest = std::max(otherLightest, r(x, y));
+            if (x >= 3 && x < 47 && y >= 4 && y < 47) {
+                sum[y >= 25] += r(x, y);
+                ++count[y >= 25];
+            }
+        }
+    EXPECT_EQ(lightest, 228) << "the lit edges go up to RGB(228, 228, 228), grain included";
+    EXPECT_LT(otherLightest, litDarkest) << "the lit edges carry the lightest greys";
+    EXPECT_NEAR(sum[0] / count[0], 127, 8) << "the upper half of the plate";
+    EXPECT_NEAR(sum[1] / count[1], 66, 8) << "the lower half of the plate";
+    // The band: columns 47-49 and rows 47-49, black or nearly so.
+    for (int i = 5; i < 45; ++i)
+        for (int edge = 47; edge <= 49; ++edge) {
+            EXPECT_LT(r(edge, i), 0x40) << "right band (" << edge << ", " << i << ")";
+            EXPECT_LT(r(i, edge), 0x40) << "bottom band (" << i << ", " << edge << ")";
+        }
+    // The dial's greens, its softened rim and the hour marks aside.
+    for (int y = 5; y <= 44; ++y)
+        for (int x = 5; x <= 44; ++x) {
+            if (CornersInDisc(x, y) < 4 || InMark(x, y)) continue;
+            EXPECT_TRUE(r(x, y) == b(x, y) && r(x, y) >= 41 && r(x, y) <= 147 && g(x, y) >= 85 &&
+                        g(x, y) <= 192)
+                << "(" << x << ", " << y << ") " << std::hex << surface->At(x, y);
+        }
 }
 
 TEST(FramePicture, LoadedBitmapEqualsTheFile) {

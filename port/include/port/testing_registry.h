@@ -20,6 +20,11 @@ std::string HivePath();
 // to the user's configuration folder.
 void SetRegistryFolder(const std::string& folder);
 
+// The largest hive file the layer reads or writes, made smaller for a test
+// (0 goes back to the real limit, a little over 256 MiB).
+void SetHiveSizeLimit(size_t bytes);
+size_t HiveSizeLimit();
+
 // Key handles open now (HKEY_CURRENT_USER is predefined and not counted).
 size_t OpenKeyHandles();
 
