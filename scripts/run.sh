@@ -5,12 +5,14 @@
 #
 # It installs only what building and running the program needs: the
 # compiler and CMake, windres (which compiles the resource script that the
-# host build embeds), Xlib, FreeType and fontconfig for the text, and a
-# Japanese face for the menu and the dialog. scripts/test.sh installs the rest.
+# host build embeds), Xlib and its shared-memory extension, FreeType and
+# fontconfig for the text, a Japanese face for the menu and the dialog, and
+# libdbus's headers for the status tray (the library itself is loaded when a
+# session bus is there). scripts/test.sh installs the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --only cmake ninja-build g++ pkg-config binutils-mingw-w64-i686 \
-  libx11-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libx11-dev libxext-dev libdbus-1-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
 # A build folder of its own, without the tests (no GoogleTest needed).
 cmake --preset host-run >/dev/null
 cmake --build --preset host-run --target quorvane
