@@ -11,6 +11,7 @@ packages=(
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
+packages+=(tzdata)  # zone files for the time-zone tests
 packages+=("$@")
 
 missing=()
