@@ -6,7 +6,10 @@
 // switches (its wakeups). Each figure is the median of several runs, and the
 // closing table gives Quorvane's figure over xclock's.
 //
-//   desk_clock_bench [--runs=5] [--seconds=60] [Google Benchmark flags]
+// Then all the clocks at once keep time for a while (timekeeping.cpp).
+//
+//   desk_clock_bench [--runs=5] [--seconds=60] [--timekeeping=600] [--wine-exe=Quorvane.exe]
+//                    [--wine-prefix=DIR] [Google Benchmark flags]
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "timekeeping.h"
 #include "x11/desktop.h"
 
 namespace {
@@ -172,9 +176,15 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
+    timekeeping::Options timekeeping{600, QUORVANE_WIN32_EXE, QUORVANE_WINE_PREFIX};
     for (int i = 1; i < argc; ++i) {
         if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1)
             continue;
+        if (std::sscanf(argv[i], "--timekeeping=%d", &timekeeping.seconds) == 1) continue;
+        if (std::strncmp(argv[i], "--wine-exe=", 11) == 0 || std::strncmp(argv[i], "--wine-prefix=", 14) == 0) {
+            (argv[i][7] == 'e' ? timekeeping.wineExe : timekeeping.winePrefix) = std::strchr(argv[i], '=') + 1;
+            continue;
+        }
         rest.push_back(argv[i]);
     }
     g_runs = std::max(g_runs, 1);
@@ -196,6 +206,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    if (timekeeping.seconds > 0) timekeeping::Run(desktop, g_home, timekeeping);
     desktop.Stop();
     std::filesystem::remove_all(g_home);
     return 0;

@@ -107,6 +107,10 @@ uint64_t WallSteps() {
     return g_virtual.active ? g_virtual.steps : WallStepsSeen();
 }
 
+void WakeAt(int64_t wallUs) {
+    if (!g_virtual.active) WakeAtWall(wallUs);
+}
+
 bool IsVirtual() {
     return g_virtual.active;
 }

@@ -26,6 +26,10 @@ Reading Now();
 // monotonic one says it should.
 uint64_t WallSteps();
 
+// Ends the wait between messages as the wall clock reaches `wallUs`, on the
+// real clock (a virtual one moves to the next timer by itself).
+void WakeAt(int64_t wallUs);
+
 bool IsVirtual();
 void AdvanceTo(uint64_t ms);  // virtual clock only; never moves backwards
 

@@ -30,6 +30,10 @@ struct State {
     bool started = false;
     int stepFd = -1;
     uint64_t steps = 0;
+    // A second timer for the wakes: re-arming the watch itself could lose a
+    // set that it has not yet reported.
+    int wakeFd = -1;
+    int64_t wakeAt = -1;
     int zoneFd = -1;
     std::array<Watched, 2> watched;
 } g_state;
@@ -50,6 +54,13 @@ void OnStepTimer() {
     if (n < 0 && errno == ECANCELED) ++g_state.steps;
     if (n == static_cast<ssize_t>(sizeof expirations) || (n < 0 && errno == ECANCELED))
         ArmStepTimer();
+}
+
+void OnWake() {
+    uint64_t expirations = 0;
+    if (read(g_state.wakeFd, &expirations, sizeof expirations) ==
+        static_cast<ssize_t>(sizeof expirations))
+        g_state.wakeAt = -1;
 }
 
 // The file the C library reads the zone from, or "" when TZ names none
@@ -119,6 +130,8 @@ void WatchWallClockAndZone() {
         ArmStepTimer();
         display::AddWakeSource(g_state.stepFd, OnStepTimer);
     }
+    g_state.wakeFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (g_state.wakeFd >= 0) display::AddWakeSource(g_state.wakeFd, OnWake);
     g_state.zoneFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (g_state.zoneFd >= 0) {
         WatchZone();
@@ -128,6 +141,17 @@ void WatchWallClockAndZone() {
 
 uint64_t WallStepsSeen() {
     return g_state.steps;
+}
+
+void WakeAtWall(int64_t wallUs) {
+    WatchWallClockAndZone();
+    // Armed for that moment already (another message came first): no call.
+    if (g_state.wakeFd < 0 || wallUs <= 0 || wallUs == g_state.wakeAt) return;
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(wallUs / 1'000'000);
+    spec.it_value.tv_nsec = static_cast<long>(wallUs % 1'000'000) * 1000;
+    if (timerfd_settime(g_state.wakeFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+        g_state.wakeAt = wallUs;
 }
 
 void ReloadZone() {

@@ -49,6 +49,7 @@ struct Timer {
     // Whole-second timers: expiries fall on the seconds s (since 1970) with
     // s mod (elapse / 1000) == grid. -1 for every other timer.
     int64_t grid;
+    int64_t wallDue;  // whole-second timers: the next expiry on the wall clock, µs
 };
 
 std::vector<Timer>& Timers() {
@@ -87,10 +88,22 @@ int64_t NextOnGrid(const clock::Reading& now, const Timer& t) {
     return next + Mod(t.grid - next, Seconds(t.elapse));
 }
 
+void ScheduleAt(Timer& t, const clock::Reading& now, int64_t second) {
+    t.wallDue = second * kUsPerSecond;
+    t.due = MonoAt(now, second);
+}
+
+// Due once the monotonic clock reaches the expiry, or, for a whole-second
+// timer, once the wall clock does: woken by the wall clock itself, a tick is
+// taken at its second and not a rounded millisecond later.
+bool IsDue(const Timer& t, uint64_t now, int64_t wallNow) {
+    return t.due <= now || (t.grid >= 0 && t.wallDue <= wallNow);
+}
+
 void Reschedule(Timer& t, uint64_t now) {
     if (t.grid >= 0) {
         clock::Reading reading = clock::Now();
-        t.due = MonoAt(reading, NextOnGrid(reading, t));
+        ScheduleAt(t, reading, NextOnGrid(reading, t));
         return;
     }
     uint64_t period = uint64_t{t.elapse} * 1000;
@@ -118,8 +131,13 @@ Timer* Earliest() {
 
 bool TakeDueTimer(uint64_t now, MSG& msg) {
     FollowWallSteps(now);
-    Timer* due = Earliest();
-    if (due == nullptr || due->due > now) return false;
+    auto& timers = Timers();
+    if (timers.empty()) return false;
+    int64_t wallNow = clock::Now().wallUs;
+    Timer* due = nullptr;
+    for (Timer& t : timers)
+        if (IsDue(t, now, wallNow) && (due == nullptr || t.due < due->due)) due = &t;
+    if (due == nullptr) return false;
     Reschedule(*due, now);
     msg = MSG{due->hwnd,
               WM_TIMER,
@@ -133,10 +151,20 @@ bool TakeDueTimer(uint64_t now, MSG& msg) {
 int MsUntilNextTimer(uint64_t now) {
     const Timer* next = Earliest();
     if (next == nullptr) return -1;
-    if (next->due <= now) return 0;
+    uint64_t wait = next->due > now ? next->due - now : 0;
+    // A whole-second timer may come due sooner by the wall clock, which a
+    // set can have moved on: the wait ends then, woken by the clock itself.
+    int64_t wallNow = clock::Now().wallUs;
+    const Timer* byWall = nullptr;
+    for (const Timer& t : Timers()) {
+        if (t.grid < 0) continue;
+        uint64_t until = t.wallDue > wallNow ? static_cast<uint64_t>(t.wallDue - wallNow) : 0;
+        if (until <= wait) wait = until, byWall = &t;
+    }
+    if (wait == 0) return 0;
+    if (byWall != nullptr) clock::WakeAt(byWall->wallDue);
     // Rounded up: a wait that ends early would find nothing due and wait again.
-    uint64_t ms = (next->due - now + 999) / 1000;
-    return static_cast<int>(std::min<uint64_t>(ms, 0x7FFFFFFF));
+    return static_cast<int>(std::min<uint64_t>((wait + 999) / 1000, 0x7FFFFFFF));
 }
 
 void KillWindowTimers(HWND hwnd) {
@@ -166,12 +194,12 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     elapse = std::clamp(elapse, kMinimumElapse, kMaximumElapse);
     FollowWallSteps(
         port::clock::NowUs());  // so that the new timer is not taken for one set before it
-    Timer timer{hwnd, id, elapse, proc, 0, -1};
+    Timer timer{hwnd, id, elapse, proc, 0, -1, 0};
     if (OnTheSecond(elapse)) {
         port::clock::Reading now = port::clock::Now();
         int64_t first = FloorDiv(now.wallUs, kUsPerSecond) + Seconds(elapse);
         timer.grid = Mod(first, Seconds(elapse));
-        timer.due = MonoAt(now, first);
+        ScheduleAt(timer, now, first);
     } else {
         timer.due = port::clock::NowUs() + uint64_t{elapse} * 1000;
     }

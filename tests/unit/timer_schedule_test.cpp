@@ -222,21 +222,30 @@ TEST_F(TimerSchedule, ASetWallClockIsShownAtOnceAndTheTicksAreOnItsSecondAfter) 
 }
 
 // A set that the layer is not told of (no kernel report) is mended by the
-// rule itself: the tick due anyway shows the new time, the one after is on
-// the second, and a clock set back does not make the timer wait.
+// rule itself: the next tick shows the new time, the one after is on the
+// second, and a clock set back does not make the timer wait.
 TEST_F(TimerSchedule, ASetThatNobodyReportsIsMendedWithinTwoTicks) {
     constexpr int64_t kHour = 3600 * 1000;
-    for (int64_t step : {int64_t{300}, int64_t{-300}, kHour, -kHour}) {
-        SCOPED_TRACE(step);
+    struct Case {
+        int64_t step;
+        DWORD next;  // when the next tick comes, from the set
+    } cases[] = {
+        {300, 300},   // the new clock's next second
+        {kHour, 0},   // past the expiry already: at once
+        {-300, 600},  // when it was due anyway, not 300 ms late
+        {-kHour, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
         g_ticks.clear();
         port::testing::SetLocalTime(At(10, 8, 0, 0));
         ASSERT_NE(SetTimer(hwnd_, 7, 1000, nullptr), 0u);
         RunTicks(2);
         port::testing::AdvanceTime(400);
         DWORD stepped = GetTickCount();
-        port::testing::StepWallClock(step, false);
+        port::testing::StepWallClock(c.step, false);
         RunTicks(2);
-        EXPECT_EQ(g_ticks[2].tickCount - stepped, 600u);  // when it was due anyway
+        EXPECT_EQ(g_ticks[2].tickCount - stepped, c.next);
         EXPECT_EQ(g_ticks[3].local.wMilliseconds, 0);
         EXPECT_LE(g_ticks[3].tickCount - g_ticks[2].tickCount, 1000u);
         KillTimer(hwnd_, 7);
