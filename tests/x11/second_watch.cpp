@@ -151,6 +151,7 @@ std::vector<std::vector<SecondChange>> WatchSeconds(const std::string& display,
     if (dpy == nullptr) return changes;
     XSetErrorHandler(IgnoreErrors);  // a window that goes away is read no more
     std::vector<Frame> last(clocks.size()), frames(clocks.size());
+    std::vector<int64_t> lastSeen(clocks.size(), 0);
     std::vector<int> shown(clocks.size(), -1);
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
@@ -161,13 +162,15 @@ std::vector<std::vector<SecondChange>> WatchSeconds(const std::string& display,
             Frame& frame = frames[i];
             if (!Read(dpy, clocks[i].window, frame)) continue;
             int64_t seen = WallNowUs();  // the pixels were there by now
+            int64_t before = lastSeen[i];
+            lastSeen[i] = seen;
             if (frame.pixels == last[i].pixels) continue;
             int second = clocks[i].face == Face::Quorvane ? QuorvaneSecond(frame)
                                                           : XClockSecond(last[i], frame);
             last[i] = frame;
             if (second < 0 || second == shown[i]) continue;
             shown[i] = second;
-            changes[i].push_back(SecondChange{seen, second});
+            changes[i].push_back(SecondChange{seen, before, second});
         }
         next.tv_nsec += static_cast<long>(period.count() * 1000);
         while (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
@@ -187,10 +190,13 @@ Timekeeping Judge(const std::vector<SecondChange>& changes, int64_t fromUs, int6
         int64_t back = ((at - c.second) % 60 + 60) % 60;
         shownSecond.push_back(at - back);
     }
-    for (size_t i = 0; i < changes.size(); ++i)
-        if (changes[i].wallUs >= fromUs && changes[i].wallUs < toUs)
-            result.delaysMs.push_back(
-                static_cast<double>(changes[i].wallUs - shownSecond[i] * kUsPerSecond) / 1000);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].wallUs < fromUs || changes[i].wallUs >= toUs) continue;
+        int64_t began = shownSecond[i] * kUsPerSecond;
+        result.delaysMs.push_back(static_cast<double>(changes[i].wallUs - began) / 1000);
+        result.leastDelaysMs.push_back(
+            static_cast<double>(std::max(changes[i].beforeUs, began) - began) / 1000);
+    }
     // What the face showed as each true second ended.
     auto shownAtEndOf = [&](int64_t second) -> int64_t {
         int64_t shown = INT64_MIN;
@@ -217,15 +223,25 @@ Timekeeping Judge(const std::vector<SecondChange>& changes, int64_t fromUs, int6
 }
 
 double Timekeeping::MedianMs() const {
+    return PercentileMs(50);
+}
+
+// The value below which `p` percent of the delays lie (nearest rank).
+double Timekeeping::PercentileMs(double p) const {
     if (delaysMs.empty()) return 0;
     std::vector<double> sorted = delaysMs;
     std::sort(sorted.begin(), sorted.end());
-    size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    auto rank = static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
 double Timekeeping::WorstMs() const {
     return delaysMs.empty() ? 0 : *std::max_element(delaysMs.begin(), delaysMs.end());
+}
+
+double Timekeeping::WorstLeastMs() const {
+    return leastDelaysMs.empty() ? 0
+                                 : *std::max_element(leastDelaysMs.begin(), leastDelaysMs.end());
 }
 
 }  // namespace x11test

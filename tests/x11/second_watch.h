@@ -27,8 +27,9 @@ struct WatchedClock {
 };
 
 struct SecondChange {
-    int64_t wallUs;  // CLOCK_REALTIME when first seen
-    int second;      // of the minute, 0..59
+    int64_t wallUs;    // CLOCK_REALTIME when first seen
+    int64_t beforeUs;  // when the second before was last seen: the change came in between
+    int second;        // of the minute, 0..59
 };
 
 // Samples every window each `period` until `duration` has passed; the
@@ -41,11 +42,16 @@ std::vector<std::vector<SecondChange>> WatchSeconds(
 
 struct Timekeeping {
     std::vector<double> delaysMs;  // of each change, after its true second began
-    int seconds = 0;               // true seconds judged
-    int skipped = 0;               // seconds never shown
+    // The same from the last sight of the second before: what the watcher's
+    // own lateness cannot have made longer.
+    std::vector<double> leastDelaysMs;
+    int seconds = 0;  // true seconds judged
+    int skipped = 0;  // seconds never shown
     int doubled = 0;  // true seconds at whose end the face still showed the second before
     double MedianMs() const;
+    double PercentileMs(double p) const;
     double WorstMs() const;
+    double WorstLeastMs() const;
 };
 
 // Judges the changes seen between two wall-clock moments (µs): each true
