@@ -51,7 +51,7 @@ void PollWithWakeSources(pollfd* own, size_t ownCount, int timeoutMs) {
     }
     int ready = ::poll(fds.data(), static_cast<nfds_t>(count), timeoutMs);
     for (size_t i = 0; i < ownCount && i < kMaxOwn; ++i)
-        own[i].revents = ready > 0 ? fds[i].revents : 0;
+        own[i].revents = ready > 0 ? fds[i].revents : static_cast<short>(0);
     if (ready <= 0) return;
     // A handler may add or remove sources: it runs from the copy taken above.
     for (size_t i = 0; i < sources; ++i)
