@@ -180,11 +180,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 || std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1)
             continue;
-        if (std::sscanf(argv[i], "--timekeeping=%d", &timekeeping.seconds) == 1) continue;
-        if (std::strncmp(argv[i], "--wine-exe=", 11) == 0 || std::strncmp(argv[i], "--wine-prefix=", 14) == 0) {
-            (argv[i][7] == 'e' ? timekeeping.wineExe : timekeeping.winePrefix) = std::strchr(argv[i], '=') + 1;
-            continue;
-        }
+        if (timekeeping::TakeOption(argv[i], timekeeping)) continue;
         rest.push_back(argv[i]);
     }
     g_runs = std::max(g_runs, 1);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <signal.h>
 #include <thread>
 #include <vector>
@@ -142,6 +143,23 @@ void PrintTable(const std::vector<Running>& clocks,
 }
 
 }  // namespace
+
+bool TakeOption(const char* argument, Options& options) {
+    std::string_view arg = argument;
+    auto starts = [&](std::string_view name) { return arg.substr(0, name.size()) == name; };
+    auto rest = [&](std::string_view name) { return std::string(arg.substr(name.size())); };
+    if (starts("--timekeeping="))
+        return std::sscanf(argument, "--timekeeping=%d", &options.seconds) == 1;
+    if (starts("--wine-exe=")) {
+        options.wineExe = rest("--wine-exe=");
+        return true;
+    }
+    if (starts("--wine-prefix=")) {
+        options.winePrefix = rest("--wine-prefix=");
+        return true;
+    }
+    return false;
+}
 
 bool Run(x11test::Desktop& desktop, const std::string& home, const Options& options) {
     std::vector<Running> clocks;

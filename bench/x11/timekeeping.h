@@ -17,6 +17,10 @@ struct Options {
     std::string winePrefix;  // a ready prefix (tests/wine/run.sh prefix), copied for the run
 };
 
+// Takes --timekeeping=SECONDS (0 leaves the run out), --wine-exe=PATH or
+// --wine-prefix=DIR into `options`; false for any other argument.
+bool TakeOption(const char* argument, Options& options);
+
 // Runs the three clocks at once on `desktop`, with `home` for their files,
 // and prints the table. Returns false when a clock did not come up.
 bool Run(x11test::Desktop& desktop, const std::string& home, const Options& options);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -150,6 +152,15 @@ std::vector<std::vector<SecondChange>> WatchSeconds(const std::string& display,
     Display* dpy = XOpenDisplay(display.c_str());
     if (dpy == nullptr) return changes;
     XSetErrorHandler(IgnoreErrors);  // a window that goes away is read no more
+    // On a busy machine the watcher's own lateness would count against the
+    // clocks: it asks for a real-time priority where it may (it sleeps most
+    // of each millisecond), and goes back to its own at the end.
+    int policy = SCHED_OTHER;
+    sched_param own{};
+    pthread_getschedparam(pthread_self(), &policy, &own);
+    sched_param urgent{};
+    urgent.sched_priority = 1;
+    bool raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &urgent) == 0;
     std::vector<Frame> last(clocks.size()), frames(clocks.size());
     std::vector<int64_t> lastSeen(clocks.size(), 0);
     std::vector<int> shown(clocks.size(), -1);
@@ -176,6 +187,7 @@ std::vector<std::vector<SecondChange>> WatchSeconds(const std::string& display,
         while (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
         SleepUntil(next);
     }
+    if (raised) pthread_setschedparam(pthread_self(), policy, &own);
     XCloseDisplay(dpy);
     return changes;
 }
