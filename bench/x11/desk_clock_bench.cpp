@@ -13,10 +13,13 @@
 // Quorvane runs a second time scaled by a whole factor (PORT_SCALE, 100 x 100
 // at 2), and the table gives that beside its figures at 1.
 //
+// Then all the clocks at once keep time for a while (timekeeping.cpp).
+//
 //   desk_clock_bench [--runs=5] [--seconds=60] [--scale=2] [--quorvane=PATH] [--baseline=PATH]
+//                    [--timekeeping=600] [--wine-exe=Quorvane.exe] [--wine-prefix=DIR]
 //                    [Google Benchmark flags]
 //
-// --scale=1 leaves the scaled run out.
+// --scale=1 leaves the scaled run out; --timekeeping=0 the timekeeping.
 //
 // --baseline adds another build of the clock (an earlier one, say) as a
 // fifth client, measured the same way in the same run.
@@ -37,6 +40,7 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "timekeeping.h"
 #include "x11/desktop.h"
 
 namespace {
@@ -318,6 +322,7 @@ void PrintTable() {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
+    timekeeping::Options timekeeping{600, QUORVANE_WIN32_EXE, QUORVANE_WINE_PREFIX};
     for (int i = 1; i < argc; ++i) {
         if (std::sscanf(argv[i], "--runs=%d", &g_runs) == 1 ||
             std::sscanf(argv[i], "--seconds=%d", &g_seconds) == 1 ||
@@ -331,6 +336,7 @@ int main(int argc, char** argv) {
             g_baseline = argv[i] + 11;
             continue;
         }
+        if (timekeeping::TakeOption(argv[i], timekeeping)) continue;
         rest.push_back(argv[i]);
     }
     g_runs = std::max(g_runs, 1);
@@ -362,6 +368,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    if (timekeeping.seconds > 0) timekeeping::Run(desktop, g_home, timekeeping);
     desktop.Stop();
     std::filesystem::remove_all(g_home);
     return 0;

@@ -1,9 +1,12 @@
-// GetLocalTime, GetTickCount and the virtual clock for tests.
+// GetLocalTime, GetTickCount and the clocks behind them, real or virtual.
+// The virtual clock keeps a monotonic reading and a wall clock that tests can
+// move apart, as a set clock or a resume does to the real ones.
 #include "kernel/clock.h"
 
 #include <chrono>
 #include <ctime>
 
+#include "kernel/wall_watch.h"
 #include "port/testing.h"
 
 namespace port::clock {
@@ -11,19 +14,25 @@ namespace {
 
 using namespace std::chrono;
 
+constexpr int64_t kUsPerSecond = 1'000'000;
+
 struct Virtual {
     bool active = false;
-    uint64_t nowMs = 0;
-    int64_t baseLocalMs = 0;  // local time at nowMs == 0, ms since 1970-01-01
+    uint64_t nowUs = 0;
+    int64_t wallAtZeroUs = 0;  // the wall clock when nowUs was 0
+    // True: the wall clock is UTC and local time comes from the process's
+    // zone, as on the host. False: the wall clock reads as local time itself.
+    bool zoned = false;
+    uint64_t steps = 0;
 } g_virtual;
 
-int64_t ToLocalMs(const SYSTEMTIME& st) {
+int64_t CivilToMs(const SYSTEMTIME& st) {
     auto date = sys_days{year{st.wYear} / month{st.wMonth} / std::chrono::day{st.wDay}};
     return duration_cast<milliseconds>(date.time_since_epoch()).count() +
            ((st.wHour * 60LL + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
 }
 
-SYSTEMTIME FromLocalMs(int64_t ms) {
+SYSTEMTIME CivilFromMs(int64_t ms) {
     auto tp = sys_time<milliseconds>{milliseconds{ms}};
     auto date = floor<days>(tp);
     year_month_day ymd{date};
@@ -40,23 +49,10 @@ SYSTEMTIME FromLocalMs(int64_t ms) {
     return st;
 }
 
-}  // namespace
-
-uint64_t NowMs() {
-    if (g_virtual.active) return g_virtual.nowMs;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool IsVirtual() { return g_virtual.active; }
-
-void AdvanceTo(uint64_t ms) {
-    if (g_virtual.active && ms > g_virtual.nowMs) g_virtual.nowMs = ms;
-}
-
-SYSTEMTIME LocalNow() {
-    if (g_virtual.active) return FromLocalMs(g_virtual.baseLocalMs + static_cast<int64_t>(g_virtual.nowMs));
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
+// The local time of a wall-clock moment in the process's zone.
+SYSTEMTIME Zoned(int64_t wallUs) {
+    int64_t seconds = wallUs / kUsPerSecond - (wallUs % kUsPerSecond < 0 ? 1 : 0);
+    auto t = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&t, &local);
     SYSTEMTIME st{};
@@ -67,9 +63,67 @@ SYSTEMTIME LocalNow() {
     st.wHour = static_cast<WORD>(local.tm_hour);
     st.wMinute = static_cast<WORD>(local.tm_min);
     st.wSecond = static_cast<WORD>(local.tm_sec);
-    st.wMilliseconds = static_cast<WORD>(
-        duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    st.wMilliseconds = static_cast<WORD>((wallUs - seconds * kUsPerSecond) / 1000);
     return st;
+}
+
+int64_t Microseconds(const timespec& ts) {
+    return ts.tv_sec * kUsPerSecond + ts.tv_nsec / 1000;
+}
+
+uint64_t RealMonoUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(Microseconds(ts));
+}
+
+int64_t RealWallUs() {
+    WatchWallClockAndZone();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return Microseconds(ts);
+}
+
+}  // namespace
+
+uint64_t NowUs() {
+    return g_virtual.active ? g_virtual.nowUs : RealMonoUs();
+}
+uint64_t NowMs() {
+    return NowUs() / 1000;
+}
+
+Reading Now() {
+    if (g_virtual.active)
+        return Reading{g_virtual.wallAtZeroUs + static_cast<int64_t>(g_virtual.nowUs),
+                       g_virtual.nowUs};
+    // The wall clock first: the monotonic reading is then never the older
+    // one, and a moment worked out from the pair falls late rather than early.
+    int64_t wall = RealWallUs();
+    return Reading{wall, RealMonoUs()};
+}
+
+uint64_t WallSteps() {
+    return g_virtual.active ? g_virtual.steps : WallStepsSeen();
+}
+
+void WakeAt(int64_t wallUs) {
+    if (!g_virtual.active) WakeAtWall(wallUs);
+}
+
+bool IsVirtual() {
+    return g_virtual.active;
+}
+
+void AdvanceTo(uint64_t ms) {
+    if (g_virtual.active && ms * 1000 > g_virtual.nowUs) g_virtual.nowUs = ms * 1000;
+}
+
+SYSTEMTIME LocalNow() {
+    if (!g_virtual.active) return Zoned(RealWallUs());
+    int64_t wall = Now().wallUs;
+    return g_virtual.zoned ? Zoned(wall)
+                           : CivilFromMs(floor<milliseconds>(microseconds{wall}).count());
 }
 
 }  // namespace port::clock
@@ -78,16 +132,27 @@ void GetLocalTime(LPSYSTEMTIME st) {
     if (st != nullptr) *st = port::clock::LocalNow();
 }
 
-DWORD GetTickCount(void) { return static_cast<DWORD>(port::clock::NowMs()); }
+DWORD GetTickCount(void) {
+    return static_cast<DWORD>(port::clock::NowMs());
+}
 
 namespace port::testing {
 
-void SetLocalTime(const SYSTEMTIME& time) {
+namespace {
+
+void SetWall(const SYSTEMTIME& time, bool zoned) {
     auto& v = port::clock::g_virtual;
-    uint64_t now = v.active ? v.nowMs : 0;
+    uint64_t now = v.active ? v.nowUs : 0;
     v.active = true;
-    v.nowMs = now;
-    v.baseLocalMs = port::clock::ToLocalMs(time) - static_cast<int64_t>(now);
+    v.nowUs = now;
+    v.zoned = zoned;
+    v.wallAtZeroUs = port::clock::CivilToMs(time) * 1000 - static_cast<int64_t>(now);
+}
+
+}  // namespace
+
+void SetLocalTime(const SYSTEMTIME& time) {
+    SetWall(time, false);
 }
 
 void SetLocalTime(int hour, int minute, int second) {
@@ -101,12 +166,28 @@ void SetLocalTime(int hour, int minute, int second) {
     SetLocalTime(st);
 }
 
-void AdvanceTime(DWORD milliseconds) {
-    auto& v = port::clock::g_virtual;
-    if (v.active) v.nowMs += milliseconds;
+void SetUtcTime(const SYSTEMTIME& utc) {
+    SetWall(utc, true);
+    port::clock::ReloadZone();
 }
 
-void UseRealTime() { port::clock::g_virtual = {}; }
-bool IsTimeVirtual() { return port::clock::g_virtual.active; }
+void StepWallClock(int64_t milliseconds, bool told) {
+    auto& v = port::clock::g_virtual;
+    if (!v.active) return;
+    v.wallAtZeroUs += milliseconds * 1000;
+    if (told) ++v.steps;
+}
+
+void AdvanceTime(DWORD milliseconds) {
+    auto& v = port::clock::g_virtual;
+    if (v.active) v.nowUs += static_cast<uint64_t>(milliseconds) * 1000;
+}
+
+void UseRealTime() {
+    port::clock::g_virtual = {};
+}
+bool IsTimeVirtual() {
+    return port::clock::g_virtual.active;
+}
 
 }  // namespace port::testing

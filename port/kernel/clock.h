@@ -1,6 +1,7 @@
-// The layer's clock: real, or virtual once a test sets the local time. The
-// message queue reads it for timers and may move a virtual clock forward to
-// the next due timer instead of sleeping.
+// The layer's clocks: a monotonic one for schedules and the wall clock for
+// the time of day, both real, or virtual once a test sets the time. The
+// message queue reads them for timers and may move a virtual clock forward
+// to the next due timer instead of sleeping.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,27 @@
 namespace port::clock {
 
 uint64_t NowMs();  // monotonic milliseconds
+uint64_t NowUs();  // monotonic microseconds
+
+// The wall clock (CLOCK_REALTIME) in microseconds since 1970-01-01 UTC,
+// with the monotonic reading taken just after it, so that a moment of the
+// wall clock can be turned into a monotonic one.
+struct Reading {
+    int64_t wallUs;
+    uint64_t monoUs;
+};
+Reading Now();
+
+// How many times the wall clock has been set (date -s, an NTP step, a
+// resume from suspend) since the program started, as far as the layer has
+// been told: a changed count means the wall clock no longer runs where the
+// monotonic one says it should.
+uint64_t WallSteps();
+
+// Ends the wait between messages as the wall clock reaches `wallUs`, on the
+// real clock (a virtual one moves to the next timer by itself).
+void WakeAt(int64_t wallUs);
+
 bool IsVirtual();
 void AdvanceTo(uint64_t ms);  // virtual clock only; never moves backwards
 

@@ -94,12 +94,10 @@ bool RetrieveMessage(MSG& msg, bool wait) {
             if (TranslateInput(event, msg)) return true;
         }
         if (TakePaint(msg)) return true;
-        uint64_t now = clock::NowMs();
+        uint64_t now = clock::NowUs();
         if (TakeDueTimer(now, msg)) return true;
         if (!wait) return false;
-        auto due = NextTimerDue();
-        int timeout = due ? static_cast<int>(std::min<uint64_t>(*due - now, 0x7FFFFFFF)) : -1;
-        display::Current().Wait(timeout);
+        display::Current().Wait(MsUntilNextTimer(now));
     }
 }
 

@@ -1,9 +1,9 @@
-// Window timers. A due timer makes one WM_TIMER when nothing else waits; its
-// next expiry is counted from then, so missed periods never pile up.
+// Window timers. A due timer makes one WM_TIMER when nothing else waits;
+// its next expiry follows its schedule, missed periods dropped. The rule is
+// set out in timers.cpp. Times are the monotonic clock's microseconds.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include <windows.h>
 
@@ -11,8 +11,9 @@ namespace port::user {
 
 // The message of the earliest timer due at `now`, rescheduled, if any.
 bool TakeDueTimer(uint64_t now, MSG& msg);
-// The earliest expiry of any timer, if any.
-std::optional<uint64_t> NextTimerDue();
+// Milliseconds until the earliest timer is due, rounded up (0 when one is
+// due now), or -1 when there is no timer: the timeout of the wait.
+int MsUntilNextTimer(uint64_t now);
 void KillWindowTimers(HWND hwnd);
 // Whether `proc` is the callback of the window's live timer `id`: only such a
 // callback is ever called for a WM_TIMER, whatever a posted one carries.

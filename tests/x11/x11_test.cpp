@@ -12,6 +12,7 @@
 
 #include "common/resource.h"
 #include "clock_desktop.h"
+#include "second_watch.h"
 #include "support/face_fixture.h"
 #include "support/program_fixture.h"
 
@@ -223,6 +224,47 @@ TEST_F(ClockOnDesktop, TheFaceIsTheSameOnAServerWithoutSharedMemory) {
     ASSERT_NE(clock, 0u);
     ExpectTheFaceOfTheMoment(desktop_);
     Shoot(Where(clock), "face-without-shm");
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// The watcher below reads the second off the face: every second of any
+// time, with the other hands anywhere over it.
+TEST(SecondWatch, ReadsTheSecondOfEveryFace) {
+    g_hInst = port::testing::Instance();  // the frame picture comes from the resources
+    for (int hour : {0, 3, 6, 10}) {
+        for (int minute : {0, 7, 15, 30, 44, 59}) {
+            for (int second = 0; second < 60; ++second) {
+                tm at{};
+                at.tm_hour = hour;
+                at.tm_min = minute;
+                at.tm_sec = second;
+                ASSERT_EQ(QuorvaneSecondOf(HeadlessFace(at), 50, 50), second) << hour << ":" << minute;
+            }
+        }
+    }
+}
+
+// Watched from outside every millisecond, each change of the second shown
+// comes shortly after the true second begins, from the second tick on, with
+// no second skipped or held over a true second. The bound is loose for a
+// loaded machine; the desk-clock benchmark measures the real figure.
+TEST_F(ClockOnDesktop, TheShownSecondChangesJustAfterTheTrueOne) {
+    unsigned long clock = StartClockAt(500, 400);
+    ASSERT_NE(clock, 0u);
+    int64_t start = WallNowUs();
+    auto changes = WatchSeconds(desktop_.Display(), {{"quorvane", clock, Face::Quorvane}}, 6500ms);
+    ASSERT_EQ(changes.size(), 1u);
+    Timekeeping seen = Judge(changes[0], start + 1'500'000, start + 6'500'000);
+    EXPECT_GE(seen.delaysMs.size(), 4u);
+    for (double delay : seen.delaysMs) {
+        EXPECT_GE(delay, 0);
+        EXPECT_LT(delay, 150);
+    }
+    EXPECT_EQ(seen.skipped, 0);
+    EXPECT_EQ(seen.doubled, 0);
+    std::printf("changes of the second after the true one: median %.1f ms, worst %.1f ms\n", seen.MedianMs(),
+                seen.WorstMs());
+    Shoot(Where(clock), "on-the-second");
     EXPECT_EQ(Terminate(), 0);
 }
 

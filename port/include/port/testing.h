@@ -27,7 +27,15 @@ void ClearFailures();
 // loop waits for a timer with nothing else to do.
 void SetLocalTime(const SYSTEMTIME& time);
 void SetLocalTime(int hour, int minute, int second);
+// The virtual wall clock set to a UTC time instead, local time coming from
+// the zone that TZ names (read again now), as on the host.
+void SetUtcTime(const SYSTEMTIME& utc);
+// Moves both clocks on.
 void AdvanceTime(DWORD milliseconds);
+// Sets the virtual wall clock forward or back without the monotonic clock,
+// as date -s or an NTP step does; a resume after a suspend of n ms is a step
+// of +n. `told`: whether the layer hears of it, as the kernel tells of a set.
+void StepWallClock(int64_t milliseconds, bool told = true);
 void UseRealTime();
 bool IsTimeVirtual();
 

@@ -1,0 +1,28 @@
+// What the kernel tells of the wall clock and the time zone: a set clock (or
+// a resume from suspend) and a replaced zone file, both watched through
+// descriptors that the wait between messages polls, so nothing is read per
+// tick and nothing polls on a timer; and a wake at a moment of the wall
+// clock, for timers that keep to its seconds.
+#pragma once
+
+#include <cstdint>
+
+namespace port::clock {
+
+// Starts both watches the first time; later calls cost a test of a flag.
+// The descriptors stay open for the life of the process.
+void WatchWallClockAndZone();
+
+// How many times the kernel has reported the wall clock set.
+uint64_t WallStepsSeen();
+
+// Wakes the wait between messages when the wall clock reaches `wallUs`
+// (microseconds since 1970), to the microsecond rather than to poll's
+// millisecond. A later call replaces the moment.
+void WakeAtWall(int64_t wallUs);
+
+// Makes the C library read the zone that TZ (or /etc/localtime) names
+// again: it keeps the rules it read first for as long as the name is the same.
+void ReloadZone();
+
+}  // namespace port::clock

@@ -1,0 +1,224 @@
+// Local time through the zone: ticks across daylight-saving changes, local
+// midnights and year ends on the virtual wall clock (Debian's tzdata zone
+// files), and a zone file replaced under a running timer on the real clock.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "port/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZones = "/usr/share/zoneinfo";
+
+std::vector<SYSTEMTIME> g_seen;
+// Called in WM_TIMER after the time is read, while the loop is not waiting.
+void (*g_onTick)() = nullptr;
+
+LRESULT CALLBACK ReadingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_TIMER) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    g_seen.push_back(st);
+    if (g_onTick != nullptr) g_onTick();
+    return 0;
+}
+
+HWND MakeTickingWindow() {
+    g_seen.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ReadingProc;
+    wc.lpszClassName = "ZoneTestClass";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "ZoneTestClass", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+    SetTimer(hwnd, 1, 1000, nullptr);
+    return hwnd;
+}
+
+void RunTicks(size_t count) {
+    size_t until = g_seen.size() + count;
+    MSG msg;
+    while (g_seen.size() < until && GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+}
+
+struct Civil {
+    int year, month, day, dayOfWeek, hour, minute, second;
+};
+
+std::string Show(const Civil& c) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d (%d) %02d:%02d:%02d", c.year, c.month, c.day,
+                  c.dayOfWeek, c.hour, c.minute, c.second);
+    return text;
+}
+std::string Show(const SYSTEMTIME& st) {
+    return Show(
+        Civil{st.wYear, st.wMonth, st.wDay, st.wDayOfWeek, st.wHour, st.wMinute, st.wSecond});
+}
+
+struct Crossing {
+    const char* zone;
+    Civil utc;                    // the wall clock when the timer is set
+    std::vector<Civil> expected;  // local time at the next ticks
+};
+
+// Day of week: 0 Sunday.
+const Crossing kCrossings[] = {
+    // Spring forward in Europe: 01:59:59 is followed by 03:00:00.
+    {"Europe/Paris",
+     {2026, 3, 29, 0, 0, 59, 57},
+     {{2026, 3, 29, 0, 1, 59, 58},
+      {2026, 3, 29, 0, 1, 59, 59},
+      {2026, 3, 29, 0, 3, 0, 0},
+      {2026, 3, 29, 0, 3, 0, 1}}},
+    // Fall back: 02:59:59 summer time, then 02:00:00 winter time.
+    {"Europe/Paris",
+     {2026, 10, 25, 0, 0, 59, 58},
+     {{2026, 10, 25, 0, 2, 59, 59}, {2026, 10, 25, 0, 2, 0, 0}, {2026, 10, 25, 0, 2, 0, 1}}},
+    // Forward across local midnight: Saturday 23:59:59, Sunday 01:00:00.
+    {"America/Santiago",
+     {2026, 9, 6, 0, 3, 59, 58},
+     {{2026, 9, 5, 6, 23, 59, 59}, {2026, 9, 6, 0, 1, 0, 0}, {2026, 9, 6, 0, 1, 0, 1}}},
+    // Back from Sunday's midnight to Saturday 23:00.
+    {"America/Santiago",
+     {2026, 4, 5, 0, 2, 59, 58},
+     {{2026, 4, 4, 6, 23, 59, 59}, {2026, 4, 4, 6, 23, 0, 0}}},
+    // A half-hour change.
+    {"Australia/Lord_Howe",
+     {2026, 4, 4, 6, 14, 59, 58},
+     {{2026, 4, 5, 0, 1, 59, 59}, {2026, 4, 5, 0, 1, 30, 0}}},
+    // The year ends at local midnight, hours before it does in UTC.
+    {"Asia/Tokyo",
+     {2026, 12, 31, 4, 14, 59, 58},
+     {{2026, 12, 31, 4, 23, 59, 59}, {2027, 1, 1, 5, 0, 0, 0}, {2027, 1, 1, 5, 0, 0, 1}}},
+    // ... and in summer time, south of the equator.
+    {"Australia/Sydney",
+     {2026, 12, 31, 4, 12, 59, 58},
+     {{2026, 12, 31, 4, 23, 59, 59}, {2027, 1, 1, 5, 0, 0, 0}}},
+    // West of Greenwich the UTC year has already turned.
+    {"America/New_York",
+     {2027, 1, 1, 5, 4, 59, 58},
+     {{2026, 12, 31, 4, 23, 59, 59}, {2027, 1, 1, 5, 0, 0, 0}}},
+};
+
+class TimeZoneCrossing : public ::testing::TestWithParam<Crossing> {};
+
+TEST_P(TimeZoneCrossing, EachTickShowsTheZonesTimeOfThatSecond) {
+    const Crossing& c = GetParam();
+    std::string file = kZones + "/" + c.zone;
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (Debian's tzdata)";
+    setenv("TZ", file.c_str(), 1);
+    SYSTEMTIME utc{};
+    utc.wYear = static_cast<WORD>(c.utc.year);
+    utc.wMonth = static_cast<WORD>(c.utc.month);
+    utc.wDay = static_cast<WORD>(c.utc.day);
+    utc.wHour = static_cast<WORD>(c.utc.hour);
+    utc.wMinute = static_cast<WORD>(c.utc.minute);
+    utc.wSecond = static_cast<WORD>(c.utc.second);
+    port::testing::SetUtcTime(utc);
+    HWND hwnd = MakeTickingWindow();
+    RunTicks(c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        EXPECT_EQ(Show(g_seen[i]), Show(c.expected[i])) << "tick " << i;
+        EXPECT_EQ(g_seen[i].wMilliseconds, 0) << "tick " << i;
+    }
+    DestroyWindow(hwnd);
+}
+
+void PrintTo(const Crossing& c, std::ostream* out) {
+    *out << c.zone << " from " << Show(c.utc) << " UTC";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, TimeZoneCrossing, ::testing::ValuesIn(kCrossings));
+
+// --- The zone file replaced while the clock runs (real time) --------------
+
+int WholeSecondsOfDay(const SYSTEMTIME& st) {
+    return (st.wHour * 60 + st.wMinute) * 60 + st.wSecond;
+}
+
+// Local minus UTC, in hours, of a reading taken now.
+int OffsetHours(const SYSTEMTIME& local) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    int diff = WholeSecondsOfDay(local) - ((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec);
+    diff = ((diff % 86400) + 86400 + 43200) % 86400 - 43200;  // -12 h .. +12 h
+    return static_cast<int>(std::lround(diff / 3600.0));
+}
+
+class ZoneReplaced : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* zone : {"Etc/GMT-3", "Etc/GMT+5", "Etc/GMT-9"})
+            if (!fs::exists(kZones + "/" + zone))
+                GTEST_SKIP() << zone << " is missing (Debian's tzdata)";
+        char pattern[] = "/tmp/quorvane-zone-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::create_directories(dir_ + "/zones");
+        for (const char* name : {"GMT-3", "GMT+5", "GMT-9"})
+            fs::copy_file(kZones + "/Etc/" + name, dir_ + "/zones/" + name);
+    }
+    void TearDown() override {
+        g_onTick = nullptr;
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    // Puts `from` in place at `to` in one rename, as package managers and
+    // timedatectl do.
+    static void Replace(const std::string& from, const std::string& to) {
+        ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from;
+    }
+    // Two ticks: the first in the first zone, the second after `change`.
+    void Check(const std::string& tz, void (*change)(), int before, int after) {
+        setenv("TZ", tz.c_str(), 1);
+        tzset();
+        HWND hwnd = MakeTickingWindow();
+        RunTicks(1);
+        EXPECT_EQ(OffsetHours(g_seen.back()), before);
+        g_onTick = change;  // just after the next tick: the loop then waits
+        RunTicks(1);
+        g_onTick = nullptr;
+        RunTicks(1);
+        EXPECT_EQ(OffsetHours(g_seen.back()), after) << "the tick after the change";
+        DestroyWindow(hwnd);
+    }
+    static std::string dir_;
+};
+std::string ZoneReplaced::dir_;
+
+TEST_F(ZoneReplaced, AZoneFileReplacedByRenameIsReadAgain) {
+    fs::copy_file(dir_ + "/zones/GMT-3", dir_ + "/zone");
+    Check(
+        dir_ + "/zone", [] { Replace(dir_ + "/zones/GMT+5", dir_ + "/zone"); }, 3, -5);
+}
+
+TEST_F(ZoneReplaced, ALinkSetToAnotherZoneIsFollowed) {
+    fs::create_symlink(dir_ + "/zones/GMT-3", dir_ + "/localtime");
+    Check(
+        ":" + dir_ + "/localtime",
+        [] {
+            fs::create_symlink(dir_ + "/zones/GMT-9", dir_ + "/localtime.new");
+            Replace(dir_ + "/localtime.new", dir_ + "/localtime");
+        },
+        3, 9);
+}
+
+TEST_F(ZoneReplaced, TheFileALinkLeadsToIsWatchedToo) {
+    fs::create_symlink(dir_ + "/zones/GMT-3", dir_ + "/localtime");
+    Check(
+        dir_ + "/localtime", [] { Replace(dir_ + "/zones/GMT+5", dir_ + "/zones/GMT-3"); }, 3, -5);
+}
+
+}  // namespace
