@@ -211,6 +211,9 @@ void BM_Together(benchmark::State& state) {
         std::vector<pid_t> pids;
         for (const ClockProgram& clock : Clocks()) {
             std::string home = g_home + "/together-" + clock.name;
+            // The clock's single-copy guard goes under it: made here, since a
+            // run of this stretch alone finds no folder left by the others.
+            std::filesystem::create_directories(home);
             std::vector<std::string> env = {"XDG_CONFIG_HOME=" + home,
                                             "PORT_RUNTIME_DIR=" + home + "/run"};
             env.insert(env.end(), clock.env.begin(), clock.env.end());

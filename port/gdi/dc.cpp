@@ -15,6 +15,24 @@ std::vector<std::unique_ptr<Dc>>& SpareWindowDcs() {
 }
 constexpr size_t kMaxSpareWindowDcs = 4;
 
+// A new DC's pen and brush, looked up once: stock objects are never freed.
+// Stock objects keep no count of their selections (they cannot be deleted,
+// nor are they bitmaps that one DC at a time may hold), so selecting them
+// in and out costs nothing.
+struct DcDefaults {
+    uintptr_t pen = StockObject(BLACK_PEN);
+    uintptr_t brush = StockObject(WHITE_BRUSH);
+};
+const DcDefaults& Defaults() {
+    static const DcDefaults defaults;
+    return defaults;
+}
+
+void Release(uintptr_t handle) {
+    if (Object* object = Objects().Find(handle); object != nullptr && !object->stock)
+        object->selections--;
+}
+
 }  // namespace
 
 HDC CreateWindowDc(HWND window) {
@@ -28,25 +46,16 @@ HDC CreateWindowDc(HWND window) {
         dc = std::make_unique<Dc>();
     }
     dc->window = window;
-    dc->pen = StockObject(BLACK_PEN);
-    dc->brush = StockObject(WHITE_BRUSH);
-    for (uintptr_t selected : {dc->pen, dc->brush}) Objects().Find(selected)->selections++;
+    dc->pen = Defaults().pen;
+    dc->brush = Defaults().brush;
     return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
 }
-
-namespace {
-
-void Release(uintptr_t handle) {
-    if (Object* object = Objects().Find(handle)) object->selections--;
-}
-
-}  // namespace
 
 bool DeleteWindowDc(HDC handle) {
     Dc* dc = Dcs().Find(handle);
     if (dc == nullptr || dc->window == nullptr) return false;
-    Release(dc->pen);
-    Release(dc->brush);
+    if (dc->pen != Defaults().pen) Release(dc->pen);
+    if (dc->brush != Defaults().brush) Release(dc->brush);
     std::unique_ptr<Dc> gone = Dcs().Take(reinterpret_cast<uintptr_t>(handle));
     auto& spare = SpareWindowDcs();
     if (spare.size() < kMaxSpareWindowDcs) spare.push_back(std::move(gone));
@@ -63,10 +72,8 @@ HDC CreateCompatibleDC(HDC other) {
     auto dc = std::make_unique<Dc>();
     dc->bitmap = DefaultBitmap();
     dc->bitmapSurface = &Objects().Find(dc->bitmap)->surface;
-    dc->pen = StockObject(BLACK_PEN);
-    dc->brush = StockObject(WHITE_BRUSH);
-    for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush})
-        Objects().Find(selected)->selections++;
+    dc->pen = Defaults().pen;
+    dc->brush = Defaults().brush;
     return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
 }
 
@@ -99,7 +106,7 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     if (object->kind == ObjectKind::Bitmap && !object->stock && object->selections > 0)
         return nullptr;
     Release(previous);
-    object->selections++;
+    if (!object->stock) object->selections++;
     *slot = value;
     if (object->kind == ObjectKind::Bitmap) dc->bitmapSurface = &object->surface;
     return port::ToHandle<HGDIOBJ>(previous);

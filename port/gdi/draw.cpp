@@ -141,8 +141,25 @@ BOOL LineTo(HDC handle, int x, int y) {
         const long long sign = minor >= 0 ? 1 : -1;
         unsigned long long numerator =
             static_cast<unsigned long long>(first) * twiceMinor + static_cast<unsigned long long>(minor >= 0 ? length - 1 : length);
-        for (long long i = first; i < last; ++i, numerator += twiceMinor)
-            put(i, sign * static_cast<long long>((static_cast<unsigned __int128>(reciprocal) * numerator) >> 64));
+        auto quotient = [reciprocal](unsigned long long n) {
+            return static_cast<long long>((static_cast<unsigned __int128>(reciprocal) * n) >> 64);
+        };
+        // The offset only grows away from the start, so when the first and
+        // the last walked pixel lie on the surface every one between does:
+        // the walk then steps an index and checks nothing.
+        long long firstAt = minorStart + sign * quotient(numerator);
+        unsigned long long lastNumerator =
+            numerator + static_cast<unsigned long long>(last - 1 - first) * twiceMinor;
+        long long lastAt = minorStart + sign * quotient(lastNumerator);
+        if (firstAt >= 0 && firstAt < minorExtent && lastAt >= 0 && lastAt < minorExtent) {
+            const long long minorStride = sign * minorUnit, majorStride = step * majorUnit;
+            long long index = (start + first * step) * majorUnit + minorStart * minorUnit;
+            for (long long i = first; i < last; ++i, numerator += twiceMinor, index += majorStride)
+                pixels[index + quotient(numerator) * minorStride] = pixel;
+        } else {
+            for (long long i = first; i < last; ++i, numerator += twiceMinor)
+                put(i, sign * quotient(numerator));
+        }
     } else {
         // Found once, in 128 bits since i and minor may both span the 32-bit
         // range, and then carried from step to step as a quotient and a

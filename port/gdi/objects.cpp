@@ -24,11 +24,6 @@ std::unique_ptr<Object> MakeBrush(COLORREF color) {
 
 }  // namespace
 
-Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
-    Object* object = Objects().Find(handle);
-    return object != nullptr && object->kind == kind ? object : nullptr;
-}
-
 uintptr_t StockObject(int index) {
     static uintptr_t stock[kStockCount] = {};
     if (index < 0 || index >= kStockCount) return 0;

@@ -48,7 +48,10 @@ inline DcTable& Dcs() {
     return table;
 }
 
-Object* FindObject(HGDIOBJ handle, ObjectKind kind);
+inline Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
+    Object* object = Objects().Find(handle);
+    return object != nullptr && object->kind == kind ? object : nullptr;
+}
 uintptr_t StockObject(int index);
 uintptr_t DefaultBitmap();  // the 1 x 1 monochrome surface of a new memory DC
 
