@@ -43,9 +43,9 @@ struct State {
 void ArmStepTimer() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + 366L * 24 * 3600;
-    timerfd_settime(g_state.stepFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec when{};
+    when.it_value.tv_sec = now.tv_sec + 366L * 24 * 3600;
+    timerfd_settime(g_state.stepFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
 }
 
 void OnStepTimer() {
@@ -147,10 +147,10 @@ void WakeAtWall(int64_t wallUs) {
     WatchWallClockAndZone();
     // Armed for that moment already (another message came first): no call.
     if (g_state.wakeFd < 0 || wallUs <= 0 || wallUs == g_state.wakeAt) return;
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(wallUs / 1'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(wallUs % 1'000'000) * 1000;
-    if (timerfd_settime(g_state.wakeFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(wallUs / 1'000'000);
+    when.it_value.tv_nsec = static_cast<long>(wallUs % 1'000'000) * 1000;
+    if (timerfd_settime(g_state.wakeFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0)
         g_state.wakeAt = wallUs;
 }
 
