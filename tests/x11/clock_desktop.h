@@ -121,26 +121,8 @@ protected:
         desktop_.Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
                       std::to_string(button));
     }
-    std::optional<unsigned long> OpenMenu() {
-        std::optional<unsigned long> menu;
-        WaitUntil(
-            [&] {
-                for (unsigned long w : desktop_.FindWindows(kMenuClass))
-                    if (Where(w).viewable) menu = w;
-                return menu.has_value();
-            },
-            5s);
-        return menu;
-    }
-    bool MenuClosed() {
-        return WaitUntil(
-            [&] {
-                for (unsigned long w : desktop_.FindWindows(kMenuClass))
-                    if (Where(w).viewable) return false;
-                return true;
-            },
-            5s);
-    }
+    std::optional<unsigned long> OpenMenu() { return desktop_.ViewableWindow(kMenuClass, 5s); }
+    bool MenuClosed() { return desktop_.NoneViewable(kMenuClass, 5s); }
     void Shoot(const Geometry& g, const std::string& name) {
         Picture shot = desktop_.Screenshot().Crop(g.x, g.y, g.width, g.height);
         desktop_.SavePng(shot, kShots + "/" + name + ".png");

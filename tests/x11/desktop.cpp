@@ -244,6 +244,30 @@ std::vector<unsigned long> Desktop::FindWindows(const std::string& windowClass) 
     return windows;
 }
 
+std::optional<unsigned long> Desktop::ViewableWindow(const std::string& windowClass,
+                                                     std::chrono::milliseconds timeout) const {
+    std::optional<unsigned long> found;
+    WaitUntil(
+        [&] {
+            for (unsigned long w : FindWindows(windowClass))
+                if (GeometryOf(w).value_or(Geometry{}).viewable) found = w;
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+bool Desktop::NoneViewable(const std::string& windowClass,
+                           std::chrono::milliseconds timeout) const {
+    return WaitUntil(
+        [&] {
+            for (unsigned long w : FindWindows(windowClass))
+                if (GeometryOf(w).value_or(Geometry{}).viewable) return false;
+            return true;
+        },
+        timeout);
+}
+
 std::vector<unsigned long> Desktop::ClientWindows() const {
     std::string list = RootProperty("_NET_CLIENT_LIST");
     std::vector<unsigned long> windows;

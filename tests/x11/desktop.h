@@ -87,6 +87,12 @@ public:
     std::string Tool(const std::string& command) const;
     // Windows whose WM_CLASS class is `windowClass`, by xdotool.
     std::vector<unsigned long> FindWindows(const std::string& windowClass) const;
+    // A viewable window of that class once there is one (the last found),
+    // or nothing after `timeout`.
+    std::optional<unsigned long> ViewableWindow(const std::string& windowClass,
+                                                std::chrono::milliseconds timeout) const;
+    // Whether, within `timeout`, no window of that class is viewable.
+    bool NoneViewable(const std::string& windowClass, std::chrono::milliseconds timeout) const;
     // The windows the window manager manages (_NET_CLIENT_LIST).
     std::vector<unsigned long> ClientWindows() const;
     std::optional<Geometry> GeometryOf(unsigned long window) const;

@@ -156,25 +156,11 @@ class ClockWithStatusTray : public support::ProgramTest {
         return std::nullopt;
     }
     std::optional<Geometry> OpenMenu() {
-        std::optional<Geometry> menu;
-        WaitUntil(
-            [&] {
-                for (unsigned long w : desktop_.FindWindows("#32768"))
-                    if (Geometry g = Where(w); g.viewable) menu = g;
-                return menu.has_value();
-            },
-            5s);
-        return menu;
+        auto menu = desktop_.ViewableWindow("#32768", 5s);
+        if (!menu) return std::nullopt;
+        return Where(*menu);
     }
-    bool MenuClosed() {
-        return WaitUntil(
-            [&] {
-                for (unsigned long w : desktop_.FindWindows("#32768"))
-                    if (Where(w).viewable) return false;
-                return true;
-            },
-            5s);
-    }
+    bool MenuClosed() { return desktop_.NoneViewable("#32768", 5s); }
     Picture Panel() { return desktop_.Screenshot().Crop(0, 0, kPanelWidth, kPanelHeight); }
     // The panel once it has stopped changing (drawn, and its items laid out).
     Picture SettledPanel() {

@@ -126,15 +126,7 @@ class ClockUnderWeston : public support::ProgramTest {
         return desktop_.GeometryOf(window).value_or(Geometry{});
     }
     std::optional<unsigned long> Viewable(const char* windowClass) {
-        std::optional<unsigned long> found;
-        WaitUntil(
-            [&] {
-                for (unsigned long w : desktop_.FindWindows(windowClass))
-                    if (Where(w).viewable) found = w;
-                return found.has_value();
-            },
-            10s);
-        return found;
+        return desktop_.ViewableWindow(windowClass, 10s);
     }
     // The compositor's picture of a window's place, saved for a person to see.
     Picture Shoot(const Geometry& g, const std::string& name) {
