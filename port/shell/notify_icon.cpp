@@ -53,10 +53,13 @@ std::vector<const NotifyIcon*> NotifyIcons() {
     return all;
 }
 
-void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage) {
+void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage, Delivery delivery) {
     const NotifyIcon* icon = Find(owner, id);
     if (icon == nullptr || icon->callbackMessage == 0) return;
-    PostMessageA(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+    if (delivery == Delivery::Sent)
+        SendMessageA(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+    else
+        PostMessageA(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
 }
 
 void ForgetNotifyIcons(HWND owner) {

@@ -25,7 +25,10 @@ std::vector<const NotifyIcon*> NotifyIcons();
 
 // Mouse input on an icon (WM_LBUTTONDOWN, WM_RBUTTONUP, ...): posted to its
 // owner as the callback message, wParam the id and lParam the mouse message.
-void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage);
+// Sent instead when the caller needs what the owner does with it at once
+// (the menu it opens, for a host that shows the menu itself).
+enum class Delivery { Posted, Sent };
+void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage, Delivery delivery = Delivery::Posted);
 
 // Icons of a window that is being destroyed stay listed until deleted, as
 // the shell keeps them; this drops them when the owner is gone for good.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "display/display.h"
+#include "user/host_menu.h"
 #include "user/window.h"
 
 namespace port::user {
@@ -241,7 +242,7 @@ HWND GetFocus(void) { return g_input.focus; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr) return FALSE;
+    if (window == nullptr || port::user::AskingHostMenu()) return FALSE;
     HWND previous = g_input.foreground;
     g_input.foreground = hwnd;
     if (previous != hwnd) {

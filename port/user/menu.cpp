@@ -25,8 +25,13 @@ HMENU Build(const std::vector<res::MenuItem>& items) {
     return port::ToHandle<HMENU>(Menus().Add(std::move(menu)));
 }
 
-// The item with command `id` in `menu` or any of its popups.
-MenuItem* FindByCommand(HMENU handle, UINT id, int depth = 0) {
+void (*g_menusChanged)() = nullptr;
+
+void MenusChanged() {
+    if (g_menusChanged != nullptr) g_menusChanged();
+}
+
+MenuItem* FindByCommand(HMENU handle, UINT id, int depth) {
     Menu* menu = Menus().Find(handle);
     if (menu == nullptr || depth > 32) return nullptr;
     for (MenuItem& item : menu->items) {
@@ -45,6 +50,10 @@ MenuTable& Menus() {
     static MenuTable table;
     return table;
 }
+
+MenuItem* FindMenuCommand(HMENU menu, UINT id) { return FindByCommand(menu, id, 0); }
+
+void SetMenusChangedHandler(void (*handler)()) { g_menusChanged = handler; }
 
 }  // namespace port::user
 
@@ -71,11 +80,12 @@ DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
         Menu* menu = Menus().Find(handle);
         if (menu != nullptr && item < menu->items.size()) target = &menu->items[item];
     } else {
-        target = FindByCommand(handle, item);
+        target = FindByCommand(handle, item, 0);
     }
     if (target == nullptr) return static_cast<DWORD>(-1);
     DWORD previous = target->flags & MF_CHECKED;
     target->flags = (target->flags & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
+    if (previous != (check & MF_CHECKED)) MenusChanged();
     return previous;
 }
 
@@ -85,5 +95,6 @@ BOOL DestroyMenu(HMENU handle) {
     for (MenuItem& item : menu->items)
         if (item.submenu != nullptr) DestroyMenu(item.submenu);
     Menus().Remove(handle);
+    MenusChanged();
     return TRUE;
 }

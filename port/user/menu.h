@@ -28,4 +28,11 @@ struct Menu {
 using MenuTable = HandleTable<Menu, HandleKind::Menu>;
 MenuTable& Menus();
 
+// The item with command `id` in `menu` or any of its popups; null if none.
+MenuItem* FindMenuCommand(HMENU menu, UINT id);
+
+// Called after a menu's items change (checked, destroyed), for a tray host
+// that shows a copy of the menu; null for none.
+void SetMenusChangedHandler(void (*handler)());
+
 }  // namespace port::user

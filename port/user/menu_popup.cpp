@@ -8,6 +8,7 @@
 
 #include "display/display.h"
 #include "kernel/faults.h"
+#include "user/host_menu.h"
 #include "user/input.h"
 #include "user/modal.h"
 #include "user/queue.h"
@@ -158,7 +159,10 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     (void)reserved;
     (void)rect;
     Menu* menu = Menus().Find(menuHandle);
-    if (menu == nullptr || FindWindowEntry(owner) == nullptr || g_popup != nullptr) return FALSE;
+    if (menu == nullptr || FindWindowEntry(owner) == nullptr) return FALSE;
+    BOOL answer = FALSE;
+    if (AnswerForHost(menuHandle, flags, owner, answer)) return answer;
+    if (g_popup != nullptr) return FALSE;
     if (port::ShouldFail("TrackPopupMenu") || !RegisterPopupClass()) return FALSE;
     SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
     SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menuHandle), 0);

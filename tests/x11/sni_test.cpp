@@ -282,6 +282,73 @@ TEST_F(ClockWithStatusTray,
     EXPECT_EQ(Terminate(), 0);
 }
 
+// The menu a host shows itself is the program's own: laid out from the
+// menu its right click opens, with the state the program gave it, and an
+// item chosen there does what the same item does in the program's popup.
+TEST_F(ClockWithStatusTray, TheHostsMenuIsTheProgramsOwnAndAChosenItemDoesWhatItDoesThere) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    auto item = RegisteredItem();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(Property(*item, "Menu"), "(<objectpath '/MenuBar'>,)\n");
+    auto menu = [&](const std::string& method, const std::string& arguments) {
+        return bus_.Call(ServiceOf(*item), "/MenuBar", "com.canonical.dbusmenu." + method,
+                         arguments);
+    };
+    auto layout = [&](const char* topmost) {
+        return std::string("(0, {'children-display': <'submenu'>}, [<(1, {'label': "
+                           "<'常に最前面に表示(_T)'>") +
+               topmost +
+               "}, @av [])>, <(2, {'label': <'ﾊﾞｰｼﾞｮﾝ情報(_A)'>}, @av [])>, <(3, {'type': "
+               "<'separator'>}, @av [])>, <(4, {'label': <'終了(_X)'>}, @av [])>]))\n";
+    };
+    const std::string checked = ", 'toggle-type': <'checkmark'>, 'toggle-state': <1>";
+    std::string first = menu("GetLayout", "0 -1 '[]'");
+    EXPECT_NE(first.find(layout(checked.c_str())), std::string::npos) << first;
+    EXPECT_EQ(menu("GetProperty", "4 label"), "(<'終了(_X)'>,)\n");
+    EXPECT_EQ(menu("GetGroupProperties", "'[3, 9]' '[\"type\"]'"),
+              "([(3, {'type': <'separator'>})],)\n");
+    EXPECT_EQ(menu("AboutToShow", "0"), "(false,)\n");
+
+    // Bad calls are refused, and change nothing.
+    for (const char* call : {"GetLayout 9 -1 '[]'", "GetProperty 9 label", "Event 9 clicked '<0>' 0",
+                             "GetLayout zero"}) {
+        SCOPED_TRACE(call);
+        std::string text = call;
+        size_t space = text.find(' ');
+        EXPECT_EQ(menu(text.substr(0, space), text.substr(space + 1)), "") << "answered";
+    }
+    EXPECT_EQ(menu("EventGroup", "'[(9, \"clicked\", <0>, 0)]'"), "([9],)\n");
+
+    // Always on top, chosen in the host's menu: the clock leaves the top
+    // band and the host's copy of the menu is laid out again, unchecked.
+    EXPECT_EQ(menu("Event", "1 clicked '<0>' 0"), "()\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop_.Property(clock, "_NET_WM_STATE").find("ABOVE") == std::string::npos; },
+        5s));
+    std::string second;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (second = menu("GetLayout", "0 -1 '[]'")).find(layout("")) != std::string::npos; },
+        5s))
+        << second;
+    EXPECT_NE(first.substr(0, 12), second.substr(0, 12)) << "the same revision";
+
+    // The version dialog, then the end: the choice is saved.
+    EXPECT_EQ(menu("Event", "2 clicked '<0>' 0"), "()\n");
+    auto dialog = desktop_.ViewableWindow("#32770", 5s);
+    ASSERT_TRUE(dialog.has_value()) << "no version dialog";
+    // It has the keyboard, as after a choice in the program's popup.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::strtoul(desktop_.Tool("xdotool getwindowfocus").c_str(), nullptr, 10) == *dialog; },
+        5s));
+    desktop_.Tool("xdotool key Return");
+    EXPECT_TRUE(desktop_.NoneViewable("#32770", 5s));
+    EXPECT_EQ(menu("Event", "4 clicked '<0>' 0"), "()\n");
+    EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 0);
+}
+
 TEST_F(ClockWithStatusTray, WithoutAWatcherTheIconDocksInTrayerByXEmbed) {
     ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
     ASSERT_NE(StartClock(), 0u);

@@ -57,7 +57,9 @@ namespace port::shell::sni {
     X(dbus_message_iter_init) \
     X(dbus_message_iter_get_arg_type) \
     X(dbus_message_iter_recurse) \
-    X(dbus_message_iter_get_basic)
+    X(dbus_message_iter_get_basic) \
+    X(dbus_message_iter_next) \
+    X(dbus_free_string_array)
 // clang-format on
 
 struct Api {

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "shell/notify_icon.h"
 #include "shell/sni/marshal.h"
+#include "shell/sni/menu.h"
 #include "shell/sni/pixmap.h"
 #include "user/input.h"
 
@@ -36,8 +37,9 @@ struct Property {
     Writer write;
 };
 
-// No Menu: the host asks for the menu with ContextMenu, and the program
-// opens its own, as it does on the platform's tray.
+// Menu is the program's own menu for hosts that show it themselves
+// (shell/sni/menu.h); a host that calls ContextMenu instead gets the
+// program's popup, as on the platform's tray.
 constexpr Property kItemProperties[] = {
     {"Category", "s",
      [](DBusMessageIter* it, const Item&, const NotifyIcon&) {
@@ -73,6 +75,8 @@ constexpr Property kItemProperties[] = {
      [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendToolTip(it, r.tip); }},
     {"ItemIsMenu", "b",
      [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendBool(it, false); }},
+    {"Menu", "o",
+     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendObjectPath(it, kMenuPath); }},
 };
 
 const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
@@ -91,6 +95,7 @@ const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
     "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
     "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
+    "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
     "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
     "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
     "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
@@ -192,19 +197,11 @@ DBusMessage* OnItemCall(DBusMessage* call, const char* member, const Item& item)
     return nullptr;
 }
 
-Item* Addressed(DBusMessage* message) {
-    const char* destination = Dbus().dbus_message_get_destination(message);
-    for (Item& item : Items())
-        if (Is(destination, item.name.c_str())) return &item;
-    // Called by our unique name: the first item is the one at this path.
-    return Items().empty() ? nullptr : &Items().front();
-}
-
 DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
     const Api& d = Dbus();
     if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    Item* item = Addressed(message);
+    Item* item = AddressedItem(message);
     const NotifyIcon* record = item != nullptr ? FindNotifyIcon(item->owner, item->id) : nullptr;
     if (record == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     const char* interface = d.dbus_message_get_interface(message);
@@ -239,6 +236,14 @@ Item* FindItem(HWND owner, UINT id) {
     for (Item& item : Items())
         if (item.owner == owner && item.id == id) return &item;
     return nullptr;
+}
+
+Item* AddressedItem(DBusMessage* message) {
+    const char* destination = Dbus().dbus_message_get_destination(message);
+    for (Item& item : Items())
+        if (Is(destination, item.name.c_str())) return &item;
+    // Called by our unique name: the first item is the one at this path.
+    return Items().empty() ? nullptr : &Items().front();
 }
 
 bool ExportItems(DBusConnection* bus) {

@@ -27,10 +27,17 @@ struct Item {
     std::string tip;
     std::vector<uint32_t> pixels;
     std::vector<bool> transparent;
+    // The menu a right click on the icon opens, as its owner last said
+    // (shell/sni/menu.h): what a host that shows the menu lays out.
+    HMENU menu = nullptr;
+    HWND menuOwner = nullptr;
 };
 
 std::list<Item>& Items();
 Item* FindItem(HWND owner, UINT id);
+// The item a call on the bus is for: the one owning the name it was sent
+// to, or the first for our unique name; null when there is none.
+Item* AddressedItem(DBusMessage* message);
 
 // Puts the items' object on the bus; false when that path is taken.
 bool ExportItems(DBusConnection* bus);

@@ -20,6 +20,10 @@ void AppendInt32(DBusMessageIter* iter, dbus_int32_t value) {
     Dbus().dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &value);
 }
 
+void AppendUint32(DBusMessageIter* iter, dbus_uint32_t value) {
+    Dbus().dbus_message_iter_append_basic(iter, DBUS_TYPE_UINT32, &value);
+}
+
 void AppendBool(DBusMessageIter* iter, bool value) {
     dbus_bool_t truth = value ? TRUE : FALSE;
     Dbus().dbus_message_iter_append_basic(iter, DBUS_TYPE_BOOLEAN, &truth);

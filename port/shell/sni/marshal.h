@@ -14,6 +14,7 @@ namespace port::shell::sni {
 void AppendString(DBusMessageIter* iter, const std::string& text);
 void AppendObjectPath(DBusMessageIter* iter, const char* path);
 void AppendInt32(DBusMessageIter* iter, dbus_int32_t value);
+void AppendUint32(DBusMessageIter* iter, dbus_uint32_t value);
 void AppendBool(DBusMessageIter* iter, bool value);
 // a(iiay)
 void AppendPixmaps(DBusMessageIter* iter, const std::vector<Pixmap>& pixmaps);

@@ -8,6 +8,7 @@
 
 #include "shell/notify_icon.h"
 #include "shell/sni/item.h"
+#include "shell/sni/menu.h"
 #include "shell/sni/sni.h"
 #include "shell/tray_route.h"
 
@@ -127,6 +128,7 @@ void Start() {
     SetAfterDispatch(AfterDispatch);
     d.dbus_connection_add_filter(bus, Filter, nullptr, nullptr);
     ExportItems(bus);
+    ExportMenu(bus);
     DBusError error;
     d.dbus_error_init(&error);
     // Watched before asked about, so that a watcher starting in between is seen.

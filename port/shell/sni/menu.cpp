@@ -1,0 +1,521 @@
+// The dbusmenu object: the layout of the menu the icon's owner opens on a
+// right click, and the host's events on it. Items are known to the host by
+// their place in the menu, numbered depth first (0 is the menu itself, the
+// first child of item n is n + 1), so the numbers hold as long as the menu
+// keeps its shape; the layout is read from the live menu at every call.
+#include "shell/sni/menu.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/notify_icon.h"
+#include "shell/sni/item.h"
+#include "shell/sni/marshal.h"
+#include "text/text.h"
+#include "user/host_menu.h"
+#include "user/menu.h"
+
+namespace port::shell::sni {
+namespace {
+
+constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
+constexpr int kMaxDepth = 32;  // as deep as the platform's menus nest
+
+// Bumped whenever the host's copy of a menu may be out of date.
+dbus_uint32_t g_revision = 1;
+
+bool Is(const char* text, const char* wanted) {
+    return text != nullptr && std::string_view(text) == wanted;
+}
+
+// The item's text as a dbusmenu label: '&' marks the mnemonic there as '_'
+// does here ("&&" is a plain '&', a plain '_' is doubled); what follows a
+// tab is the accelerator's text, which the host does not show as a label.
+std::string Label(const std::u16string& text) {
+    std::u16string label;
+    for (size_t i = 0; i < text.size() && text[i] != u'\t'; ++i) {
+        char16_t c = text[i];
+        if (c == u'&' && i + 1 < text.size() && text[i + 1] == u'&') {
+            label += u'&';
+            ++i;
+        } else if (c == u'&') {
+            label += u'_';
+        } else if (c == u'_') {
+            label += u"__";
+        } else {
+            label += c;
+        }
+    }
+    return text::Utf8FromUtf16(label);
+}
+
+size_t CountBelow(HMENU handle, int depth = 0) {
+    const user::Menu* menu = user::Menus().Find(handle);
+    if (menu == nullptr || depth > kMaxDepth) return 0;
+    size_t count = 0;
+    for (const user::MenuItem& item : menu->items)
+        count += 1 + (item.submenu != nullptr ? CountBelow(item.submenu, depth + 1) : 0);
+    return count;
+}
+
+// A numbered item: `item` null for the menu itself, `children` its popup.
+struct Node {
+    dbus_int32_t id = 0;
+    const user::MenuItem* item = nullptr;
+    HMENU children = nullptr;
+};
+
+bool FindNode(HMENU handle, dbus_int32_t first, dbus_int32_t wanted, Node& found, int depth = 0) {
+    const user::Menu* menu = user::Menus().Find(handle);
+    if (menu == nullptr || depth > kMaxDepth) return false;
+    dbus_int32_t id = first;
+    for (const user::MenuItem& item : menu->items) {
+        dbus_int32_t below = static_cast<dbus_int32_t>(CountBelow(item.submenu, depth + 1));
+        if (id == wanted) {
+            found = {id, &item, item.submenu};
+            return true;
+        }
+        if (wanted > id && wanted <= id + below)
+            return FindNode(item.submenu, id + 1, wanted, found, depth + 1);
+        id += 1 + below;
+    }
+    return false;
+}
+
+// The menu itself is there even when the owner opens none: empty.
+bool FindNode(const Item& owner, dbus_int32_t wanted, Node& found) {
+    if (wanted == 0) {
+        found = {0, nullptr, owner.menu};
+        return true;
+    }
+    return wanted > 0 && FindNode(owner.menu, 1, wanted, found);
+}
+
+// One property: a string, a number or a boolean.
+struct Value {
+    const char* name;
+    int type;  // DBUS_TYPE_STRING, DBUS_TYPE_INT32, DBUS_TYPE_UINT32 or DBUS_TYPE_BOOLEAN
+    std::string text;
+    dbus_int32_t number = 0;
+};
+
+// What the host shows of the node. An item is a check item only while it
+// is checked, as the platform draws no box beside an unchecked one.
+std::vector<Value> ValuesOf(const Node& node) {
+    if (node.item == nullptr) return {{"children-display", DBUS_TYPE_STRING, "submenu"}};
+    if (node.item->IsSeparator()) return {{"type", DBUS_TYPE_STRING, "separator"}};
+    std::vector<Value> values{{"label", DBUS_TYPE_STRING, Label(node.item->text)}};
+    if ((node.item->flags & (MF_GRAYED | MF_DISABLED)) != 0)
+        values.push_back({"enabled", DBUS_TYPE_BOOLEAN, "", 0});
+    if ((node.item->flags & MF_CHECKED) != 0) {
+        values.push_back({"toggle-type", DBUS_TYPE_STRING, "checkmark"});
+        values.push_back({"toggle-state", DBUS_TYPE_INT32, "", 1});
+    }
+    if (node.children != nullptr) values.push_back({"children-display", DBUS_TYPE_STRING, "submenu"});
+    return values;
+}
+
+void AppendValue(DBusMessageIter* iter, const Value& value) {
+    const char signature[2] = {static_cast<char>(value.type), '\0'};
+    DBusMessageIter variant;
+    Dbus().dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, &variant);
+    if (value.type == DBUS_TYPE_STRING)
+        AppendString(&variant, value.text);
+    else if (value.type == DBUS_TYPE_INT32)
+        AppendInt32(&variant, value.number);
+    else if (value.type == DBUS_TYPE_UINT32)
+        AppendUint32(&variant, static_cast<dbus_uint32_t>(value.number));
+    else
+        AppendBool(&variant, value.number != 0);
+    Dbus().dbus_message_iter_close_container(iter, &variant);
+}
+
+bool Wanted(const std::vector<std::string>& names, const char* name) {
+    return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// a{sv}: the node's values that `names` asks for (all when it is empty).
+void AppendProperties(DBusMessageIter* iter, const Node& node,
+                      const std::vector<std::string>& names) {
+    const Api& d = Dbus();
+    DBusMessageIter dict, entry;
+    d.dbus_message_iter_open_container(iter, DBUS_TYPE_ARRAY, "{sv}", &dict);
+    for (const Value& value : ValuesOf(node)) {
+        if (!Wanted(names, value.name)) continue;
+        d.dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        AppendString(&entry, value.name);
+        AppendValue(&entry, value);
+        d.dbus_message_iter_close_container(&dict, &entry);
+    }
+    d.dbus_message_iter_close_container(iter, &dict);
+}
+
+// (ia{sv}av), children down to `depth` levels (-1: all).
+void AppendLayout(DBusMessageIter* iter, const Node& node, int depth,
+                  const std::vector<std::string>& names, int level = 0) {
+    const Api& d = Dbus();
+    DBusMessageIter layout, children, variant;
+    d.dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &layout);
+    AppendInt32(&layout, node.id);
+    AppendProperties(&layout, node, names);
+    d.dbus_message_iter_open_container(&layout, DBUS_TYPE_ARRAY, "v", &children);
+    const user::Menu* menu = user::Menus().Find(node.children);
+    if (menu != nullptr && depth != 0 && level <= kMaxDepth) {
+        dbus_int32_t id = node.id + 1;
+        for (const user::MenuItem& item : menu->items) {
+            d.dbus_message_iter_open_container(&children, DBUS_TYPE_VARIANT, "(ia{sv}av)",
+                                               &variant);
+            AppendLayout(&variant, {id, &item, item.submenu}, depth - 1, names, level + 1);
+            d.dbus_message_iter_close_container(&children, &variant);
+            id += 1 + static_cast<dbus_int32_t>(CountBelow(item.submenu, level + 1));
+        }
+    }
+    d.dbus_message_iter_close_container(&layout, &children);
+    d.dbus_message_iter_close_container(iter, &layout);
+}
+
+// The owner's answer to a right click on its icon, with TrackPopupMenu
+// answering `request` meanwhile.
+void Click(const Item& item, user::HostMenuRequest& request) {
+    user::HostMenuScope scope(request);
+    NotifyIconEvent(item.owner, item.id, WM_RBUTTONDOWN, Delivery::Sent);
+    NotifyIconEvent(item.owner, item.id, WM_RBUTTONUP, Delivery::Sent);
+}
+
+// Which menu a right click opens now; true when that is not the menu the
+// host was last given.
+bool Ask(Item& item) {
+    user::HostMenuRequest request;
+    Click(item, request);
+    if (request.menu == item.menu && request.owner == item.menuOwner) return false;
+    item.menu = request.menu;
+    item.menuOwner = request.owner;
+    ++g_revision;
+    return true;
+}
+
+// The host's user chose `node`: the owner gets the click again, and its
+// menu answers with that item, as if chosen in the popup.
+void Choose(const Item& item, const Node& node) {
+    if (node.item == nullptr || !node.item->IsEnabled() || node.children != nullptr) return;
+    user::HostMenuRequest request;
+    request.choice = node.item->id;
+    if (request.choice != 0) Click(item, request);
+}
+
+// The menu, asked for the first time or again once it is gone.
+Item* WithMenu(DBusMessage* call) {
+    Item* item = AddressedItem(call);
+    if (item != nullptr && user::Menus().Find(item->menu) == nullptr) Ask(*item);
+    return item;
+}
+
+std::vector<std::string> Strings(char** strings, int count) {
+    std::vector<std::string> out(strings, strings + count);
+    Dbus().dbus_free_string_array(strings);
+    return out;
+}
+
+DBusMessage* InvalidArgs(DBusMessage* call, const char* why) {
+    return Dbus().dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, why);
+}
+
+DBusMessage* OnGetLayout(DBusMessage* call, const Item& item) {
+    const Api& d = Dbus();
+    dbus_int32_t parent = 0, depth = 0;
+    char** names = nullptr;
+    int count = 0;
+    if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &parent, DBUS_TYPE_INT32, &depth,
+                                 DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
+                                 DBUS_TYPE_INVALID))
+        return InvalidArgs(call, "expected (iias)");
+    std::vector<std::string> wanted = Strings(names, count);
+    Node node;
+    if (!FindNode(item, parent, node)) return InvalidArgs(call, "no such item");
+    DBusMessage* reply = d.dbus_message_new_method_return(call);
+    DBusMessageIter iter;
+    d.dbus_message_iter_init_append(reply, &iter);
+    AppendUint32(&iter, g_revision);
+    AppendLayout(&iter, node, depth < 0 ? -1 : depth, wanted);
+    return reply;
+}
+
+DBusMessage* OnGetGroupProperties(DBusMessage* call, const Item& item) {
+    const Api& d = Dbus();
+    dbus_int32_t* ids = nullptr;
+    int idCount = 0;
+    char** names = nullptr;
+    int count = 0;
+    if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_INT32, &ids, &idCount,
+                                 DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
+                                 DBUS_TYPE_INVALID))
+        return InvalidArgs(call, "expected (aias)");
+    std::vector<std::string> wanted = Strings(names, count);
+    DBusMessage* reply = d.dbus_message_new_method_return(call);
+    DBusMessageIter iter, array, entry;
+    d.dbus_message_iter_init_append(reply, &iter);
+    d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(ia{sv})", &array);
+    for (int i = 0; i < idCount; ++i) {
+        Node node;
+        if (!FindNode(item, ids[i], node)) continue;  // items gone are left out
+        d.dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
+        AppendInt32(&entry, node.id);
+        AppendProperties(&entry, node, wanted);
+        d.dbus_message_iter_close_container(&array, &entry);
+    }
+    d.dbus_message_iter_close_container(&iter, &array);
+    return reply;
+}
+
+// The id and event name of an Event's arguments, or of one (isvu) of an
+// EventGroup's, at `iter`.
+bool ReadEvent(DBusMessageIter* iter, dbus_int32_t& id, const char*& event) {
+    const Api& d = Dbus();
+    if (d.dbus_message_iter_get_arg_type(iter) != DBUS_TYPE_INT32) return false;
+    d.dbus_message_iter_get_basic(iter, &id);
+    if (!d.dbus_message_iter_next(iter) ||
+        d.dbus_message_iter_get_arg_type(iter) != DBUS_TYPE_STRING)
+        return false;
+    d.dbus_message_iter_get_basic(iter, &event);
+    return true;
+}
+
+// Only "clicked" asks for anything: "opened", "closed" and "hovered" tell.
+bool OnEvent(const Item& item, dbus_int32_t id, const char* event) {
+    Node node;
+    if (!FindNode(item, id, node)) return false;
+    if (Is(event, "clicked")) Choose(item, node);
+    return true;
+}
+
+DBusMessage* OnEventCall(DBusMessage* call, const char* member, const Item& item) {
+    const Api& d = Dbus();
+    DBusMessageIter iter, array, event;
+    dbus_int32_t id = 0;
+    const char* name = nullptr;
+    d.dbus_message_iter_init(call, &iter);
+    if (Is(member, "Event")) {
+        if (!ReadEvent(&iter, id, name)) return InvalidArgs(call, "expected (isvu)");
+        if (!OnEvent(item, id, name)) return InvalidArgs(call, "no such item");
+        return d.dbus_message_new_method_return(call);
+    }
+    if (d.dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY)
+        return InvalidArgs(call, "expected (a(isvu))");
+    std::vector<dbus_int32_t> unknown;
+    d.dbus_message_iter_recurse(&iter, &array);
+    while (d.dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
+        d.dbus_message_iter_recurse(&array, &event);
+        if (ReadEvent(&event, id, name) && !OnEvent(item, id, name)) unknown.push_back(id);
+        d.dbus_message_iter_next(&array);
+    }
+    DBusMessage* reply = d.dbus_message_new_method_return(call);
+    const dbus_int32_t* data = unknown.data();
+    d.dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_INT32, &data,
+                               static_cast<int>(unknown.size()), DBUS_TYPE_INVALID);
+    return reply;
+}
+
+// The menu is about to open: the owner is asked again which menu a click
+// opens, and the host told whether its copy is still right.
+DBusMessage* OnAboutToShow(DBusMessage* call, const char* member, Item& item) {
+    const Api& d = Dbus();
+    dbus_int32_t* ids = nullptr;
+    int count = 0;
+    dbus_int32_t one = 0;
+    bool group = Is(member, "AboutToShowGroup");
+    bool read = group ? d.dbus_message_get_args(call, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_INT32,
+                                                &ids, &count, DBUS_TYPE_INVALID)
+                      : d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &one,
+                                                DBUS_TYPE_INVALID);
+    if (!read) return InvalidArgs(call, group ? "expected (ai)" : "expected (i)");
+    if (!group) {
+        ids = &one;
+        count = 1;
+    }
+    std::vector<dbus_int32_t> updated, unknown;
+    for (int i = 0; i < count; ++i) {
+        Node node;
+        if (ids[i] == 0 && Ask(item)) updated.push_back(0);
+        if (!FindNode(item, ids[i], node)) unknown.push_back(ids[i]);
+    }
+    if (!group && !unknown.empty()) return InvalidArgs(call, "no such item");
+    DBusMessage* reply = d.dbus_message_new_method_return(call);
+    if (!group) {
+        dbus_bool_t update = updated.empty() ? FALSE : TRUE;
+        d.dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &update, DBUS_TYPE_INVALID);
+        return reply;
+    }
+    const dbus_int32_t* up = updated.data();
+    const dbus_int32_t* bad = unknown.data();
+    d.dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_INT32, &up,
+                               static_cast<int>(updated.size()), DBUS_TYPE_ARRAY, DBUS_TYPE_INT32,
+                               &bad, static_cast<int>(unknown.size()), DBUS_TYPE_INVALID);
+    return reply;
+}
+
+DBusMessage* OnGetProperty(DBusMessage* call, const Item& item) {
+    const Api& d = Dbus();
+    dbus_int32_t id = 0;
+    const char* name = nullptr;
+    Node node;
+    if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &name,
+                                 DBUS_TYPE_INVALID))
+        return InvalidArgs(call, "expected (is)");
+    if (!FindNode(item, id, node)) return InvalidArgs(call, "no such item");
+    for (const Value& value : ValuesOf(node)) {
+        if (!Is(name, value.name)) continue;
+        DBusMessage* reply = d.dbus_message_new_method_return(call);
+        DBusMessageIter iter;
+        d.dbus_message_iter_init_append(reply, &iter);
+        AppendValue(&iter, value);
+        return reply;
+    }
+    return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
+}
+
+// The menu object's own properties, on org.freedesktop.DBus.Properties.
+DBusMessage* OnProperties(DBusMessage* call, const char* member) {
+    const Api& d = Dbus();
+    const char* interface = nullptr;
+    const char* name = nullptr;
+    const Value values[] = {{"Version", DBUS_TYPE_UINT32, "", 3},
+                            {"TextDirection", DBUS_TYPE_STRING, "ltr"},
+                            {"Status", DBUS_TYPE_STRING, "normal"}};
+    DBusMessageIter iter, all, entry;
+    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
+                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+        for (const Value& value : values) {
+            if (!Is(interface, kMenuInterface) || !Is(name, value.name)) continue;
+            DBusMessage* reply = d.dbus_message_new_method_return(call);
+            d.dbus_message_iter_init_append(reply, &iter);
+            AppendValue(&iter, value);
+            return reply;
+        }
+        return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
+    }
+    if (Is(member, "GetAll") &&
+        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
+        DBusMessage* reply = d.dbus_message_new_method_return(call);
+        d.dbus_message_iter_init_append(reply, &iter);
+        d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &all);
+        for (const Value& value : values) {
+            if (!Is(interface, kMenuInterface)) break;
+            d.dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+            AppendString(&entry, value.name);
+            AppendValue(&entry, value);
+            d.dbus_message_iter_close_container(&all, &entry);
+        }
+        d.dbus_message_iter_close_container(&iter, &all);
+        return reply;
+    }
+    if (Is(member, "Set"))
+        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
+    return InvalidArgs(call, "no such call");
+}
+
+const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+    "<node><interface name=\"com.canonical.dbusmenu\">"
+    "<property name=\"Version\" type=\"u\" access=\"read\"/>"
+    "<property name=\"TextDirection\" type=\"s\" access=\"read\"/>"
+    "<property name=\"Status\" type=\"s\" access=\"read\"/>"
+    "<method name=\"GetLayout\"><arg type=\"i\" name=\"parentId\" direction=\"in\"/>"
+    "<arg type=\"i\" name=\"recursionDepth\" direction=\"in\"/>"
+    "<arg type=\"as\" name=\"propertyNames\" direction=\"in\"/>"
+    "<arg type=\"u\" name=\"revision\" direction=\"out\"/>"
+    "<arg type=\"(ia{sv}av)\" name=\"layout\" direction=\"out\"/></method>"
+    "<method name=\"GetGroupProperties\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/>"
+    "<arg type=\"as\" name=\"propertyNames\" direction=\"in\"/>"
+    "<arg type=\"a(ia{sv})\" name=\"properties\" direction=\"out\"/></method>"
+    "<method name=\"GetProperty\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
+    "<arg type=\"s\" name=\"name\" direction=\"in\"/>"
+    "<arg type=\"v\" name=\"value\" direction=\"out\"/></method>"
+    "<method name=\"Event\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
+    "<arg type=\"s\" name=\"eventId\" direction=\"in\"/>"
+    "<arg type=\"v\" name=\"data\" direction=\"in\"/>"
+    "<arg type=\"u\" name=\"timestamp\" direction=\"in\"/></method>"
+    "<method name=\"EventGroup\"><arg type=\"a(isvu)\" name=\"events\" direction=\"in\"/>"
+    "<arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>"
+    "<method name=\"AboutToShow\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
+    "<arg type=\"b\" name=\"needUpdate\" direction=\"out\"/></method>"
+    "<method name=\"AboutToShowGroup\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/>"
+    "<arg type=\"ai\" name=\"updatesNeeded\" direction=\"out\"/>"
+    "<arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>"
+    "<signal name=\"ItemsPropertiesUpdated\"><arg type=\"a(ia{sv})\" name=\"updatedProps\"/>"
+    "<arg type=\"a(ias)\" name=\"removedProps\"/></signal>"
+    "<signal name=\"LayoutUpdated\"><arg type=\"u\" name=\"revision\"/>"
+    "<arg type=\"i\" name=\"parent\"/></signal>"
+    "<signal name=\"ItemActivationRequested\"><arg type=\"i\" name=\"id\"/>"
+    "<arg type=\"u\" name=\"timestamp\"/></signal>"
+    "</interface><interface name=\"org.freedesktop.DBus.Properties\">"
+    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+    "<arg type=\"v\" direction=\"out\"/></method>"
+    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "
+    "direction=\"out\"/></method>"
+    "</interface><interface name=\"org.freedesktop.DBus.Introspectable\">"
+    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface></node>";
+
+DBusMessage* OnMenuCall(DBusMessage* call, const char* member, Item& item) {
+    if (Is(member, "GetLayout")) return OnGetLayout(call, item);
+    if (Is(member, "GetGroupProperties")) return OnGetGroupProperties(call, item);
+    if (Is(member, "GetProperty")) return OnGetProperty(call, item);
+    if (Is(member, "Event") || Is(member, "EventGroup")) return OnEventCall(call, member, item);
+    if (Is(member, "AboutToShow") || Is(member, "AboutToShowGroup"))
+        return OnAboutToShow(call, member, item);
+    return nullptr;
+}
+
+DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
+    const Api& d = Dbus();
+    if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const char* interface = d.dbus_message_get_interface(message);
+    const char* member = d.dbus_message_get_member(message);
+    DBusMessage* reply = nullptr;
+    if (Is(interface, DBUS_INTERFACE_PROPERTIES)) {
+        reply = OnProperties(message, member);
+    } else if (Is(interface, DBUS_INTERFACE_INTROSPECTABLE) && Is(member, "Introspect")) {
+        reply = d.dbus_message_new_method_return(message);
+        const char* xml = kIntrospection;
+        d.dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
+    } else if (interface == nullptr || Is(interface, kMenuInterface)) {
+        Item* item = WithMenu(message);
+        if (item == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        reply = OnMenuCall(message, member, *item);
+    }
+    if (reply == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    Send(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// A menu changed (an item checked, a menu destroyed): a host showing one
+// lays it out again.
+void OnMenusChanged() {
+    if (Bus() == nullptr) return;
+    bool shown = false;
+    for (const Item& item : Items()) shown = shown || item.menu != nullptr;
+    if (!shown) return;
+    ++g_revision;
+    DBusMessage* signal =
+        Dbus().dbus_message_new_signal(kMenuPath, kMenuInterface, "LayoutUpdated");
+    if (signal == nullptr) return;
+    dbus_int32_t parent = 0;
+    Dbus().dbus_message_append_args(signal, DBUS_TYPE_UINT32, &g_revision, DBUS_TYPE_INT32,
+                                    &parent, DBUS_TYPE_INVALID);
+    Send(signal);
+}
+
+}  // namespace
+
+bool ExportMenu(DBusConnection* bus) {
+    static DBusObjectPathVTable vtable = [] {
+        DBusObjectPathVTable v{};
+        v.message_function = OnMessage;
+        return v;
+    }();
+    user::SetMenusChangedHandler(OnMenusChanged);
+    return Dbus().dbus_connection_try_register_object_path(bus, kMenuPath, &vtable, nullptr,
+                                                           nullptr);
+}
+
+}  // namespace port::shell::sni
