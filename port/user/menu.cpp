@@ -13,6 +13,7 @@ HMENU Build(const std::vector<res::MenuItem>& items) {
         MenuItem item;
         item.flags = source.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
         item.id = source.id;
+        item.checkable = (source.flags & MF_CHECKED) != 0;
         item.text = source.text;
         if (source.IsPopup()) {
             item.flags |= MF_POPUP;
@@ -84,8 +85,10 @@ DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
     }
     if (target == nullptr) return static_cast<DWORD>(-1);
     DWORD previous = target->flags & MF_CHECKED;
+    bool wasCheckable = target->checkable;
+    target->checkable = true;
     target->flags = (target->flags & ~static_cast<UINT>(MF_CHECKED)) | (check & MF_CHECKED);
-    if (previous != (check & MF_CHECKED)) MenusChanged();
+    if (previous != (check & MF_CHECKED) || !wasCheckable) MenusChanged();
     return previous;
 }
 

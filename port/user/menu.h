@@ -16,6 +16,9 @@ struct MenuItem {
     UINT id = 0;
     std::u16string text;  // '&' marks the accelerator
     HMENU submenu = nullptr;
+    // Checked or unchecked by the program at some time: a check item for a
+    // host that draws a box beside those (the platform draws none).
+    bool checkable = false;
 
     bool IsSeparator() const { return (flags & MF_SEPARATOR) != 0; }
     bool IsEnabled() const { return (flags & (MF_GRAYED | MF_DISABLED)) == 0 && !IsSeparator(); }

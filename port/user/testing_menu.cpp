@@ -1,5 +1,6 @@
 // Test-facing access to the open popup menu and the notification icons.
 #include "port/testing.h"
+#include "shell/icon_menu.h"
 #include "shell/notify_icon.h"
 #include "text/engine.h"
 #include "user/input.h"
@@ -58,5 +59,9 @@ std::vector<NotifyIconInfo> NotifyIcons() {
 }
 
 void NotifyIconMouse(HWND owner, UINT id, UINT mouseMessage) { shell::NotifyIconEvent(owner, id, mouseMessage); }
+
+HMENU HostAsksForIconMenu(HWND owner, UINT id) { return shell::AskIconMenu(owner, id).menu; }
+
+void HostChoosesFromIconMenu(HWND owner, UINT id, UINT command) { shell::ChooseFromIconMenu(owner, id, command); }
 
 }  // namespace port::testing

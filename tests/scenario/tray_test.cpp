@@ -246,3 +246,85 @@ TEST_F(TrayTest, TheClockTicksWhileTheMenuIsOpen) {
 }
 
 }  // namespace
+
+// A tray host that shows the icon's menu itself is given the program's own
+// menu, with nothing opened or brought forward meanwhile, and an item
+// chosen in the host's copy acts as in the popup; one the menu does not
+// have does nothing.
+TEST_F(TrayTest, AHostShowingTheMenuItselfIsGivenTheProgramsMenuAndItsChoiceActsAsInThePopup) {
+    Start();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "OtherWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND other = CreateWindowExA(0, "OtherWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_EQ(port::testing::HostAsksForIconMenu(g_hWnd, 1), GetSubMenu(g_hMenu, 0));
+    EXPECT_FALSE(port::testing::OpenPopupMenu().has_value());
+    EXPECT_EQ(GetForegroundWindow(), other);
+    Run();
+    EXPECT_TRUE(Topmost()) << "asking chose something";
+    for (UINT command : {0u, 40004u}) {
+        port::testing::HostChoosesFromIconMenu(g_hWnd, 1, command);
+        Run();
+        EXPECT_TRUE(Topmost());
+    }
+    port::testing::HostChoosesFromIconMenu(g_hWnd, 1, IDM_TOPMOST);
+    EXPECT_EQ(GetForegroundWindow(), g_hWnd);  // as the program brings itself forward for its menu
+    Run();
+    EXPECT_FALSE(Topmost());
+    EXPECT_FALSE(Checked());
+    port::testing::HostChoosesFromIconMenu(g_hWnd, 1, IDM_EXIT);
+    Run();
+    EXPECT_FALSE(IsWindow(g_hWnd));
+    DestroyWindow(other);
+}
+
+// With TPM_RETURNCMD the choice is TrackPopupMenu's return value, and no
+// WM_COMMAND is posted.
+namespace {
+UINT g_returned = 0xFFFF;
+UINT g_commands = 0;
+HMENU g_returnMenu = nullptr;
+LRESULT CALLBACK ReturningProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_APP && lParam == WM_RBUTTONUP)
+        g_returned = static_cast<UINT>(TrackPopupMenu(g_returnMenu, TPM_RETURNCMD, 0, 0, 0, hwnd, nullptr));
+    if (msg == WM_COMMAND) ++g_commands;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(TrayTest, AHostsChoiceIsTheReturnValueOfAMenuThatReturnsIt) {
+    Start();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ReturningProc;
+    wc.lpszClassName = "ReturningOwner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "ReturningOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = owner;
+    nid.uID = 7;
+    nid.uFlags = NIF_MESSAGE;
+    nid.uCallbackMessage = WM_APP;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
+    g_returnMenu = GetSubMenu(g_hMenu, 0);
+    const struct {
+        UINT choice, expected;  // choice 0: only asked
+    } cases[] = {{IDM_VERSION, IDM_VERSION}, {40004, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        g_returned = 0xFFFF;
+        if (c.choice == 0)
+            EXPECT_EQ(port::testing::HostAsksForIconMenu(owner, 7), g_returnMenu);
+        else
+            port::testing::HostChoosesFromIconMenu(owner, 7, c.choice);
+        Run();
+        EXPECT_EQ(g_returned, c.expected) << c.choice;
+    }
+    EXPECT_EQ(g_commands, 0u);
+    Shell_NotifyIconA(NIM_DELETE, &nid);
+    DestroyWindow(owner);
+}

@@ -296,16 +296,15 @@ TEST_F(ClockWithStatusTray, TheHostsMenuIsTheProgramsOwnAndAChosenItemDoesWhatIt
         return bus_.Call(ServiceOf(*item), "/MenuBar", "com.canonical.dbusmenu." + method,
                          arguments);
     };
-    auto layout = [&](const char* topmost) {
+    auto layout = [&](int topmost) {
         return std::string("(0, {'children-display': <'submenu'>}, [<(1, {'label': "
-                           "<'常に最前面に表示(_T)'>") +
-               topmost +
+                           "<'常に最前面に表示(_T)'>, 'toggle-type': <'checkmark'>, 'toggle-state': <") +
+               std::to_string(topmost) + ">" +
                "}, @av [])>, <(2, {'label': <'ﾊﾞｰｼﾞｮﾝ情報(_A)'>}, @av [])>, <(3, {'type': "
                "<'separator'>}, @av [])>, <(4, {'label': <'終了(_X)'>}, @av [])>]))\n";
     };
-    const std::string checked = ", 'toggle-type': <'checkmark'>, 'toggle-state': <1>";
     std::string first = menu("GetLayout", "0 -1 '[]'");
-    EXPECT_NE(first.find(layout(checked.c_str())), std::string::npos) << first;
+    EXPECT_NE(first.find(layout(1)), std::string::npos) << first;
     EXPECT_EQ(menu("GetProperty", "4 label"), "(<'終了(_X)'>,)\n");
     EXPECT_EQ(menu("GetGroupProperties", "'[3, 9]' '[\"type\"]'"),
               "([(3, {'type': <'separator'>})],)\n");
@@ -329,7 +328,7 @@ TEST_F(ClockWithStatusTray, TheHostsMenuIsTheProgramsOwnAndAChosenItemDoesWhatIt
         5s));
     std::string second;
     EXPECT_TRUE(WaitUntil(
-        [&] { return (second = menu("GetLayout", "0 -1 '[]'")).find(layout("")) != std::string::npos; },
+        [&] { return (second = menu("GetLayout", "0 -1 '[]'")).find(layout(0)) != std::string::npos; },
         5s))
         << second;
     EXPECT_NE(first.substr(0, 12), second.substr(0, 12)) << "the same revision";
@@ -346,6 +345,54 @@ TEST_F(ClockWithStatusTray, TheHostsMenuIsTheProgramsOwnAndAChosenItemDoesWhatIt
     EXPECT_TRUE(desktop_.NoneViewable("#32770", 5s));
     EXPECT_EQ(menu("Event", "4 clicked '<0>' 0"), "()\n");
     EXPECT_EQ(desktop_.WaitExit(pid_, 10s), 0);
+    EXPECT_EQ(support::ReadDword("bDispOnTop"), 0);
+}
+
+// A right click on the icon in xfce4-panel's status tray: the panel opens
+// the clock's menu at the icon, and an item chosen in it reaches the clock.
+TEST_F(ClockWithStatusTray, ARightClickInThePanelOpensTheClocksMenuThere) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    Picture before = SettledPanel();
+    unsigned long clock = StartClock();
+    ASSERT_NE(clock, 0u);
+    ASSERT_TRUE(RegisteredItem().has_value());
+    Geometry icon;
+    ASSERT_TRUE(WaitUntil([&] { return (icon = Changed(before, Panel())).width > 0; }, 10s));
+    int x = icon.x + icon.width / 2, y = icon.y + icon.height / 2;
+    // The menu below the panel, as it is drawn once it has opened.
+    auto open = [&](const std::string& shot) {
+        Picture calm = desktop_.Screenshot();
+        desktop_.Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                      " click 3");
+        Geometry menu;
+        bool opened = WaitUntil(
+            [&] {
+                menu = Changed(calm.Crop(0, kPanelHeight, 400, 200),
+                               desktop_.Screenshot().Crop(0, kPanelHeight, 400, 200));
+                return menu.height > 40;
+            },
+            10s);
+        desktop_.SavePng(desktop_.Screenshot().Crop(0, 0, 400, kPanelHeight + 200),
+                         kShots + "/" + shot + ".png");
+        EXPECT_TRUE(opened) << "no menu under the icon; see " << kShots << "/" << shot << ".png";
+        // At the icon, under the pointer.
+        EXPECT_LE(menu.x, x);
+        EXPECT_GT(menu.x + menu.width, x);
+        EXPECT_LE(menu.y, 2);
+        std::this_thread::sleep_for(300ms);
+        return desktop_.Screenshot().Crop(menu.x, kPanelHeight + menu.y, menu.width, menu.height);
+    };
+    Picture checked = open("sni-panel-menu");
+    // The first item, always on top, by the keyboard: the clock leaves the
+    // top band, and the menu shows it unchecked when it opens again.
+    desktop_.Tool("xdotool key Down Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop_.Property(clock, "_NET_WM_STATE").find("ABOVE") == std::string::npos; },
+        5s));
+    Picture unchecked = open("sni-panel-menu-unchecked");
+    EXPECT_NE(checked.pixels, unchecked.pixels);
+    desktop_.Tool("xdotool key Escape");
+    EXPECT_EQ(Terminate(), 0);
     EXPECT_EQ(support::ReadDword("bDispOnTop"), 0);
 }
 

@@ -49,4 +49,10 @@ std::vector<NotifyIconInfo> NotifyIcons();
 // Mouse input on a notification icon, as the tray reports it.
 void NotifyIconMouse(HWND owner, UINT id, UINT mouseMessage);
 
+// A tray host that shows the icon's menu itself: the menu a right click on
+// the icon opens (null for none), asked without any popup opening...
+HMENU HostAsksForIconMenu(HWND owner, UINT id);
+// ...and an item chosen in the host's copy of it.
+void HostChoosesFromIconMenu(HWND owner, UINT id, UINT command);
+
 }  // namespace port::testing

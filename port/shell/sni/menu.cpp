@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/notify_icon.h"
+#include "shell/icon_menu.h"
 #include "shell/sni/item.h"
 #include "shell/sni/marshal.h"
 #include "text/text.h"
-#include "user/host_menu.h"
 #include "user/menu.h"
 
 namespace port::shell::sni {
@@ -100,17 +99,16 @@ struct Value {
     dbus_int32_t number = 0;
 };
 
-// What the host shows of the node. An item is a check item only while it
-// is checked, as the platform draws no box beside an unchecked one.
+// What the host shows of the node.
 std::vector<Value> ValuesOf(const Node& node) {
     if (node.item == nullptr) return {{"children-display", DBUS_TYPE_STRING, "submenu"}};
     if (node.item->IsSeparator()) return {{"type", DBUS_TYPE_STRING, "separator"}};
     std::vector<Value> values{{"label", DBUS_TYPE_STRING, Label(node.item->text)}};
     if ((node.item->flags & (MF_GRAYED | MF_DISABLED)) != 0)
         values.push_back({"enabled", DBUS_TYPE_BOOLEAN, "", 0});
-    if ((node.item->flags & MF_CHECKED) != 0) {
+    if (node.item->checkable) {
         values.push_back({"toggle-type", DBUS_TYPE_STRING, "checkmark"});
-        values.push_back({"toggle-state", DBUS_TYPE_INT32, "", 1});
+        values.push_back({"toggle-state", DBUS_TYPE_INT32, "", (node.item->flags & MF_CHECKED) != 0});
     }
     if (node.children != nullptr) values.push_back({"children-display", DBUS_TYPE_STRING, "submenu"});
     return values;
@@ -175,22 +173,13 @@ void AppendLayout(DBusMessageIter* iter, const Node& node, int depth,
     d.dbus_message_iter_close_container(iter, &layout);
 }
 
-// The owner's answer to a right click on its icon, with TrackPopupMenu
-// answering `request` meanwhile.
-void Click(const Item& item, user::HostMenuRequest& request) {
-    user::HostMenuScope scope(request);
-    NotifyIconEvent(item.owner, item.id, WM_RBUTTONDOWN, Delivery::Sent);
-    NotifyIconEvent(item.owner, item.id, WM_RBUTTONUP, Delivery::Sent);
-}
-
 // Which menu a right click opens now; true when that is not the menu the
 // host was last given.
 bool Ask(Item& item) {
-    user::HostMenuRequest request;
-    Click(item, request);
-    if (request.menu == item.menu && request.owner == item.menuOwner) return false;
-    item.menu = request.menu;
-    item.menuOwner = request.owner;
+    IconMenu now = AskIconMenu(item.owner, item.id);
+    if (now.menu == item.menu && now.owner == item.menuOwner) return false;
+    item.menu = now.menu;
+    item.menuOwner = now.owner;
     ++g_revision;
     return true;
 }
@@ -198,10 +187,8 @@ bool Ask(Item& item) {
 // The host's user chose `node`: the owner gets the click again, and its
 // menu answers with that item, as if chosen in the popup.
 void Choose(const Item& item, const Node& node) {
-    if (node.item == nullptr || !node.item->IsEnabled() || node.children != nullptr) return;
-    user::HostMenuRequest request;
-    request.choice = node.item->id;
-    if (request.choice != 0) Click(item, request);
+    if (node.item != nullptr && node.item->IsEnabled() && node.children == nullptr)
+        ChooseFromIconMenu(item.owner, item.id, node.item->id);
 }
 
 // The menu, asked for the first time or again once it is gone.
