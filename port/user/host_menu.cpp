@@ -14,9 +14,13 @@ HostMenuScope::HostMenuScope(HostMenuRequest& request) : previous_(g_request) {
     g_request = &request;
 }
 
-HostMenuScope::~HostMenuScope() { g_request = previous_; }
+HostMenuScope::~HostMenuScope() {
+    g_request = previous_;
+}
 
-bool AskingHostMenu() { return g_request != nullptr && g_request->choice == 0; }
+bool AskingHostMenu() {
+    return g_request != nullptr && g_request->choice == 0;
+}
 
 bool AnswerForHost(HMENU menu, UINT flags, HWND owner, BOOL& result) {
     if (g_request == nullptr) return false;
