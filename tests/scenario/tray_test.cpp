@@ -247,18 +247,22 @@ TEST_F(TrayTest, TheClockTicksWhileTheMenuIsOpen) {
 
 }  // namespace
 
+// A window of a class of its own, beside the clock's.
+HWND SmallWindow(const char* className, WNDPROC proc, DWORD style) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    if (RegisterClassA(&wc) == 0) return nullptr;
+    return CreateWindowExA(0, className, "", WS_POPUP | style, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 // A tray host that shows the icon's menu itself is given the program's own
 // menu, with nothing opened or brought forward meanwhile, and an item
 // chosen in the host's copy acts as in the popup; one the menu does not
 // have does nothing.
 TEST_F(TrayTest, AHostShowingTheMenuItselfIsGivenTheProgramsMenuAndItsChoiceActsAsInThePopup) {
     Start();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "OtherWindow";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND other = CreateWindowExA(0, "OtherWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND other = SmallWindow("OtherWindow", DefWindowProcA, WS_VISIBLE);
     ASSERT_NE(other, nullptr);
     SetForegroundWindow(other);
     EXPECT_EQ(port::testing::HostAsksForIconMenu(g_hWnd, 1), GetSubMenu(g_hMenu, 0));
@@ -298,12 +302,8 @@ LRESULT CALLBACK ReturningProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 TEST_F(TrayTest, AHostsChoiceIsTheReturnValueOfAMenuThatReturnsIt) {
     Start();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ReturningProc;
-    wc.lpszClassName = "ReturningOwner";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND owner = CreateWindowExA(0, "ReturningOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND owner = SmallWindow("ReturningOwner", ReturningProc, 0);
+    ASSERT_NE(owner, nullptr);
     NOTIFYICONDATAA nid{};
     nid.cbSize = sizeof nid;
     nid.hWnd = owner;

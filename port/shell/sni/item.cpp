@@ -106,13 +106,7 @@ const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
     "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewToolTip\"/>"
     "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
-    "</interface><interface name=\"org.freedesktop.DBus.Properties\">"
-    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-    "<arg type=\"v\" direction=\"out\"/></method>"
-    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "
-    "direction=\"out\"/></method>"
-    "</interface><interface name=\"org.freedesktop.DBus.Introspectable\">"
-    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface></node>";
+    "</interface>" PORT_SNI_COMMON_INTERFACES_XML "</node>";
 
 void AppendProperty(DBusMessageIter* iter, const Property& property, const Item& item,
                     const NotifyIcon& record) {

@@ -9,6 +9,17 @@
 #include "shell/sni/bus.h"
 #include "shell/sni/pixmap.h"
 
+// The introspection of the Properties and Introspectable interfaces, which
+// every object of ours has, for the end of an introspection document.
+#define PORT_SNI_COMMON_INTERFACES_XML                                                        \
+    "<interface name=\"org.freedesktop.DBus.Properties\">"                                    \
+    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>" \
+    "<arg type=\"v\" direction=\"out\"/></method>"                                            \
+    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "           \
+    "direction=\"out\"/></method></interface>"                                                \
+    "<interface name=\"org.freedesktop.DBus.Introspectable\">"                                \
+    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface>"
+
 namespace port::shell::sni {
 
 void AppendString(DBusMessageIter* iter, const std::string& text);

@@ -283,13 +283,7 @@ const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<arg type=\"i\" name=\"parent\"/></signal>"
     "<signal name=\"ItemActivationRequested\"><arg type=\"i\" name=\"id\"/>"
     "<arg type=\"u\" name=\"timestamp\"/></signal>"
-    "</interface><interface name=\"org.freedesktop.DBus.Properties\">"
-    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-    "<arg type=\"v\" direction=\"out\"/></method>"
-    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" "
-    "direction=\"out\"/></method>"
-    "</interface><interface name=\"org.freedesktop.DBus.Introspectable\">"
-    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface></node>";
+    "</interface>" PORT_SNI_COMMON_INTERFACES_XML "</node>";
 
 DBusMessage* OnMenuCall(DBusMessage* call, const char* member, Item& item) {
     if (Is(member, "GetLayout")) return OnGetLayout(call, item);
