@@ -247,6 +247,8 @@ TEST_F(TrayTest, TheClockTicksWhileTheMenuIsOpen) {
 
 }  // namespace
 
+namespace {
+
 // A window of a class of its own, beside the clock's.
 HWND SmallWindow(const char* className, WNDPROC proc, DWORD style) {
     WNDCLASSA wc{};
@@ -255,6 +257,8 @@ HWND SmallWindow(const char* className, WNDPROC proc, DWORD style) {
     if (RegisterClassA(&wc) == 0) return nullptr;
     return CreateWindowExA(0, className, "", WS_POPUP | style, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
+
+}  // namespace
 
 // A tray host that shows the icon's menu itself is given the program's own
 // menu, with nothing opened or brought forward meanwhile, and an item
