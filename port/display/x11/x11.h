@@ -99,6 +99,16 @@ void StateChanged(HWND hwnd, ::Window xid);
 // minimised by the manager) comes back and forward.
 void BringOwnedForward(HWND owner);
 
+// Drags handed to the window manager (manager_move.cpp), where it neither
+// follows nor answers the moves a client asks for (weston's).
+void ManagerRefusedMove();   // seen during a drag: the window stayed put
+void ManagerFollowedMove();  // a move of a shown window was answered
+bool ManagerRefusesMoves();
+// Asks the manager to move `xid` with the pointer, as a drag on a title bar
+// does, letting go of the pointer for it; false (nothing asked) when the
+// left button is no longer down.
+bool AskManagerMove(::Window xid);
+
 // Notification icons (tray.cpp).
 bool IsTrayWindow(::Window window);
 void TrayEvent(const XEvent& event);     // an event on an icon's window
