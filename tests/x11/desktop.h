@@ -72,6 +72,9 @@ public:
     // (xdotool there is real input to weston), and that screen's picture.
     std::string ScreenTool(const std::string& command) const;
     Picture ScreenPicture() const;
+    // Puts weston's pointer at (x, y) of its output, on a window of
+    // XWayland's, and waits until XWayland sees it there.
+    bool PointerTo(int x, int y);
     void Stop();
     // trayer, on its own: for a desktop started without it, or again.
     bool StartTrayer();
@@ -114,6 +117,7 @@ public:
 private:
     bool WaitForServer(int fd);
     void Kill(pid_t pid);
+    std::string Outside() const;  // under weston: a point of the screen off its window
 
     int display_ = -1;
     int screenDisplay_ = -1;  // under weston: the Xvfb its output window is on

@@ -55,12 +55,36 @@ bool Desktop::StartWeston(const std::string& home) {
         problem_ = "weston did not start with XWayland (see " + log + ")";
         return false;
     }
-    // weston takes the pointer's place from its entering the window, and
-    // follows it from there by its moves.
-    ScreenTool("xdotool mousemove " + std::to_string(width_ + kMargin / 2) + " " +
-               std::to_string(height_ + kMargin / 2) + " sleep 0.2 mousemove " +
-               std::to_string(width_ / 2) + " " + std::to_string(height_ / 2) + " sleep 0.2");
+    // Into weston's window, once it is there, from outside (see PointerTo).
+    WaitUntil(
+        [&] {
+            return ScreenTool("xwininfo -root -children").find("Weston Compositor") !=
+                   std::string::npos;
+        },
+        5s);
+    ScreenTool("xdotool mousemove " + Outside() + " sleep 0.2 mousemove " +
+               std::to_string(width_ / 2) + " " + std::to_string(height_ / 2));
     return true;
+}
+
+std::string Desktop::Outside() const {
+    return std::to_string(width_ + kMargin / 2) + " " + std::to_string(height_ + kMargin / 2);
+}
+
+// weston takes the pointer's place from its coming into weston's window, and
+// follows it from there by its moves: if XWayland does not see the pointer
+// where it was put (on a window of its), it is taken out of the window and
+// brought in again.
+bool Desktop::PointerTo(int x, int y) {
+    std::string at = "x:" + std::to_string(x) + " y:" + std::to_string(y) + " ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ScreenTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        if (WaitUntil([&] { return Tool("xdotool getmouselocation").rfind(at, 0) == 0; }, 1s))
+            return true;
+        ScreenTool("xdotool mousemove " + Outside() + " sleep 0.2");
+    }
+    problem_ = "weston does not follow the pointer";
+    return false;
 }
 
 std::string Desktop::ScreenTool(const std::string& command) const {

@@ -75,6 +75,7 @@ class ClockUnderWeston : public support::ProgramTest {
 
     // Input on weston's seat, by the X server its output is shown on.
     void Drag(int fromX, int fromY, int dx, int dy, int steps) {
+        ASSERT_TRUE(desktop_.PointerTo(fromX, fromY)) << desktop_.Problem();
         std::string line = "xdotool mousemove " + std::to_string(fromX) + " " +
                            std::to_string(fromY) + " sleep 0.2 mousedown 1 sleep 0.1";
         for (int i = 1; i <= steps; ++i)
@@ -83,6 +84,7 @@ class ClockUnderWeston : public support::ProgramTest {
         desktop_.ScreenTool(line + " sleep 0.2 mouseup 1");
     }
     void Click(int x, int y, int button) {
+        ASSERT_TRUE(desktop_.PointerTo(x, y)) << desktop_.Problem();
         desktop_.ScreenTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                             " sleep 0.2 click " + std::to_string(button));
     }
