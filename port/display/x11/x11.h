@@ -2,7 +2,8 @@
 // of the backend offers the others. connection.cpp owns the connection;
 // surfaces.cpp the X windows of top-level windows; tray.cpp the
 // notification icons' windows; events.cpp turns X events into the layer's
-// input, paints and session end.
+// input, paints and session end; manager_move.cpp hands a drag to a window
+// manager that does not follow a client's moves.
 #pragma once
 
 #include <cstdint>
