@@ -14,7 +14,7 @@ packages=(
 packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis)  # the packages and their checkers (label package)
 packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
-packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (headless weston)
+packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (weston nested on an Xvfb)
 packages+=(tzdata)  # zone files for the time-zone tests
 packages+=("$@")
 # --only NAME...: just those (scripts/run.sh needs none of the test tools).

@@ -226,8 +226,10 @@ std::optional<int> Desktop::WaitExit(pid_t pid, std::chrono::milliseconds timeou
     }
 }
 
-std::string Desktop::Tool(const std::string& command) const {
-    std::string line = "DISPLAY=" + Display() + " " + command + " 2>/dev/null";
+std::string Desktop::Tool(const std::string& command) const { return ToolOn(Display(), command); }
+
+std::string ToolOn(const std::string& display, const std::string& command) {
+    std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) return "";
     std::string out;

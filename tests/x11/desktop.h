@@ -61,12 +61,20 @@ public:
     int Height() const { return height_; }
     // Sets the X resources (RESOURCE_MANAGER on the root), as xrdb does.
     bool SetResources(const std::string& text) const;
-    // Instead of Start: weston, the Wayland compositor, headless, with its
-    // XWayland as the X server; the X tools then speak to XWayland
-    // (weston.cpp).
+    // Instead of Start: weston, the Wayland compositor, with its XWayland as
+    // the X server; the X tools then speak to XWayland (weston.cpp). weston
+    // shows its output in a window of an Xvfb of its own, whose pointer and
+    // keyboard are weston's seat.
     bool StartWeston(const std::string& home);
     // The compositor's own picture of its output (weston-screenshooter).
     Picture CompositorScreenshot() const;
+    // Under weston: an X tool against the Xvfb weston's output is shown on
+    // (xdotool there is real input to weston), and that screen's picture.
+    std::string ScreenTool(const std::string& command) const;
+    Picture ScreenPicture() const;
+    // Puts weston's pointer at (x, y) of its output, on a window of
+    // XWayland's, and waits until XWayland sees it there.
+    bool PointerTo(int x, int y);
     void Stop();
     // trayer, on its own: for a desktop started without it, or again.
     bool StartTrayer();
@@ -109,8 +117,10 @@ public:
 private:
     bool WaitForServer(int fd);
     void Kill(pid_t pid);
+    std::string Outside() const;  // under weston: a point of the screen off its window
 
     int display_ = -1;
+    int screenDisplay_ = -1;  // under weston: the Xvfb its output window is on
     int width_ = kScreenWidth, height_ = kScreenHeight, trayHeight_ = 24;
     std::string wayland_;  // the compositor's runtime folder, when it is weston
     pid_t server_ = -1;
@@ -121,6 +131,8 @@ private:
 };
 
 std::string Hex(unsigned long window);
+// Runs an X tool against `display`; its standard output.
+std::string ToolOn(const std::string& display, const std::string& command);
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace x11test

@@ -1,11 +1,10 @@
-// The host program in a Wayland session: weston, headless, runs it through
-// its XWayland. The clock must show and tick, follow a drag, open and close
-// its menu and its dialog, and save its settings when it is ended.
+// The host program in a Wayland session: weston runs it through its
+// XWayland. The clock must show and tick, follow a drag, open and close its
+// menu and its dialog, and save the place it really has when it is ended.
 //
-// weston's headless backend has no input devices, and this XWayland ends
-// on XTEST input when the compositor offers no seat, so the test hands the
-// clock its input as X events sent to its windows, as an input method or a
-// remote-control tool would.
+// weston shows its output in a window of the test's own Xvfb, whose mouse
+// and keyboard are the compositor's seat: the test's input, made there with
+// xdotool, reaches the clock through weston as a person's would.
 #include <filesystem>
 #include <thread>
 
@@ -16,7 +15,6 @@
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -25,75 +23,13 @@ using namespace x11test;
 const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 bool HaveTools() {
-    for (const char* tool : {"weston", "Xwayland", "weston-screenshooter", "xdotool", "xwininfo",
-                             "xprop", "convert"}) {
+    for (const char* tool : {"Xvfb", "weston", "Xwayland", "weston-screenshooter", "xdotool",
+                             "xwininfo", "xprop", "import", "convert"}) {
         std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
         if (std::system(line.c_str()) != 0) return false;
     }
     return true;
 }
-
-// Sends input events straight to a window of the clock.
-class Input {
-  public:
-    explicit Input(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
-        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });  // a window gone meanwhile
-    }
-    ~Input() {
-        if (dpy_ != nullptr) XCloseDisplay(dpy_);
-    }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-    bool Ok() const { return dpy_ != nullptr; }
-
-    void Button(unsigned long window, unsigned button, bool down, int x, int y) {
-        XEvent e{};
-        e.xbutton.type = down ? ButtonPress : ButtonRelease;
-        Fill(e.xbutton, window, x, y);
-        e.xbutton.button = button;
-        Send(window, e);
-    }
-    void Motion(unsigned long window, int x, int y) {
-        XEvent e{};
-        e.xmotion.type = MotionNotify;
-        Fill(e.xmotion, window, x, y);
-        e.xmotion.state = Button1Mask;
-        Send(window, e);
-    }
-    void Key(unsigned long window, KeySym keysym) {
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent e{};
-            e.xkey.type = type;
-            Fill(e.xkey, window, 0, 0);
-            e.xkey.keycode = XKeysymToKeycode(dpy_, keysym);
-            Send(window, e);
-        }
-    }
-
-  private:
-    // The fields that button, motion and key events share; x, y on the screen.
-    template <typename Event>
-    void Fill(Event& e, unsigned long window, int x, int y) {
-        e.display = dpy_;
-        e.window = window;
-        e.root = DefaultRootWindow(dpy_);
-        e.time = CurrentTime;
-        e.x_root = x;
-        e.y_root = y;
-        int wx = 0, wy = 0;
-        ::Window child;
-        XTranslateCoordinates(dpy_, e.root, window, x, y, &wx, &wy, &child);
-        e.x = wx;
-        e.y = wy;
-        e.same_screen = True;
-    }
-    void Send(unsigned long window, XEvent& e) {
-        XSendEvent(dpy_, window, False, NoEventMask, &e);  // to the window's own client
-        XSync(dpy_, False);
-        std::this_thread::sleep_for(30ms);
-    }
-    ::Display* dpy_;
-};
 
 // Where `part` appears in `whole`, exactly; nothing when it does not.
 std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& part) {
@@ -137,10 +73,39 @@ class ClockUnderWeston : public support::ProgramTest {
         return shot;
     }
 
+    // Input on weston's seat, by the X server its output is shown on.
+    void Drag(int fromX, int fromY, int dx, int dy, int steps) {
+        ASSERT_TRUE(desktop_.PointerTo(fromX, fromY)) << desktop_.Problem();
+        std::string line = "xdotool mousemove " + std::to_string(fromX) + " " +
+                           std::to_string(fromY) + " sleep 0.2 mousedown 1 sleep 0.1";
+        for (int i = 1; i <= steps; ++i)
+            line += " mousemove " + std::to_string(fromX + dx * i / steps) + " " +
+                    std::to_string(fromY + dy * i / steps) + " sleep 0.08";
+        desktop_.ScreenTool(line + " sleep 0.2 mouseup 1");
+    }
+    void Click(int x, int y, int button) {
+        ASSERT_TRUE(desktop_.PointerTo(x, y)) << desktop_.Problem();
+        desktop_.ScreenTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                            " sleep 0.2 click " + std::to_string(button));
+    }
+    // A window's picture as XWayland has it.
+    Picture XPicture(unsigned long window) {
+        return PictureFromPpm(desktop_.Tool("import -window " + Hex(window) + " -depth 8 ppm:-"));
+    }
+    // Whether the screen shows the window's picture at `g`, with the
+    // pointer (which weston draws into its output) out of the way.
+    bool ShownAt(unsigned long window, const Geometry& g) {
+        desktop_.ScreenTool("xdotool mousemove " + std::to_string(g.x + g.width + 40) + " " +
+                            std::to_string(g.y + g.height + 40));
+        Picture own = XPicture(window);
+        return own.width == g.width && !own.Uniform() &&
+               desktop_.ScreenPicture().Crop(g.x, g.y, g.width, g.height).pixels == own.pixels;
+    }
+
     Desktop desktop_;
 };
 
-TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlace) {
+TEST_F(ClockUnderWeston, ShowsTicksFollowsADragOpensItsMenuAndDialogAndSavesItsPlace) {
     support::WriteDword("x", 400);
     support::WriteDword("y", 300);
     support::WriteDword("bDispOnTop", 1);
@@ -150,8 +115,6 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
         Home() + "/quorvane.log");
     auto clock = Viewable("QuorvaneClass");
     ASSERT_TRUE(clock.has_value()) << "no clock window";
-    Input input(desktop_.Display());
-    ASSERT_TRUE(input.Ok());
     // weston's window manager maps it first at a place of its own, then
     // honours the place the clock asks for.
     EXPECT_TRUE(WaitUntil(
@@ -177,45 +140,64 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
         3s);
     EXPECT_TRUE(ticked);
 
-    // A drag by (60, 40). weston places a mapped X window itself: it
-    // neither follows the moves the clock asks for nor answers them. The
-    // clock keeps running, and its idea of its place comes back to where
-    // the compositor has it, so that is what it saves.
-    int fromX = g.x + 20, fromY = g.y + 20;
-    input.Button(*clock, 1, true, fromX, fromY);
-    for (int i = 1; i <= 8; ++i) input.Motion(*clock, fromX + 60 * i / 8, fromY + 40 * i / 8);
-    input.Button(*clock, 1, false, fromX + 60, fromY + 40);
-    std::this_thread::sleep_for(1500ms);
+    // Dragged with the left button, twice. weston neither follows nor
+    // answers the moves a client asks for once its window is shown: in the
+    // first drag the clock learns so from its first moves and hands the
+    // rest of the drag to weston, the second is weston's from the start.
+    // Either way the clock ends where the pointer took it, and it says so.
+    struct Case {
+        int dx, dy, steps;
+        const char* shot;
+    };
+    for (Case c :
+         {Case{-300, -200, 20, "xwayland-dragged"}, Case{120, 90, 8, "xwayland-dragged-again"}}) {
+        Geometry from = Where(*clock);
+        Drag(from.x + 20, from.y + 20, c.dx, c.dy, c.steps);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                Geometry at = Where(*clock);
+                return at.x == from.x + c.dx && at.y == from.y + c.dy;
+            },
+            3s))
+            << c.shot << ": the clock stands at " << Where(*clock).x << ", " << Where(*clock).y;
+        Shoot(Where(*clock), c.shot);
+    }
     Geometry dragged = Where(*clock);
     EXPECT_TRUE(dragged.viewable);
-    Shoot(dragged, "xwayland-dragged");
+    // On the screen there, as XWayland has it.
+    EXPECT_TRUE(WaitUntil([&] { return ShownAt(*clock, dragged); }, 3s));
+    desktop_.SavePng(desktop_.ScreenPicture(), kShots + "/xwayland-dragged-screen.png");
 
     // The menu, by the right button, and Esc.
-    input.Button(*clock, 3, true, dragged.x + 25, dragged.y + 25);
-    input.Button(*clock, 3, false, dragged.x + 25, dragged.y + 25);
+    Click(dragged.x + 25, dragged.y + 25, 3);
     auto menu = Viewable("#32768");
     ASSERT_TRUE(menu.has_value()) << "no menu";
-    // At the pointer, kept on the screen. weston 10 shows any X program's
-    // override-redirect window (a popup menu) as a blank box, so its
-    // picture is read from XWayland; the compositor's is saved beside it.
+    // At the pointer, kept on the screen, and shown there. (weston's
+    // screenshooter draws any X program's override-redirect window, a popup
+    // menu, as a white box: its picture is saved beside for comparison.)
     Geometry m = Where(*menu);
     EXPECT_EQ(m.x, dragged.x + 25);
     EXPECT_EQ(m.y, dragged.y + 25);
-    Shoot(m, "xwayland-menu");
-    Picture menuShot =
-        PictureFromPpm(desktop_.Tool("import -window " + Hex(*menu) + " -depth 8 ppm:-"));
-    desktop_.SavePng(menuShot, kShots + "/xwayland-menu-x.png");
-    EXPECT_EQ(menuShot.width, m.width);
-    EXPECT_FALSE(menuShot.Uniform());
-    input.Key(*menu, XK_Escape);
-    EXPECT_TRUE(WaitUntil([&] { return !Where(*menu).viewable; }, 5s));
+    Shoot(m, "xwayland-menu-screenshooter");
+    EXPECT_TRUE(WaitUntil([&] { return ShownAt(*menu, m); }, 3s));
+    Picture menuShown = desktop_.ScreenPicture().Crop(m.x, m.y, m.width, m.height);
+    desktop_.SavePng(menuShown, kShots + "/xwayland-menu.png");
+    desktop_.ScreenTool("xdotool key Escape");
+    EXPECT_TRUE(desktop_.NoneViewable("#32768", 5s));
+    // Gone from the screen too.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return desktop_.ScreenPicture().Crop(m.x, m.y, m.width, m.height).pixels !=
+                   menuShown.pixels;
+        },
+        3s));
+    desktop_.SavePng(desktop_.ScreenPicture(), kShots + "/xwayland-menu-closed-screen.png");
 
     // The dialog, by the menu's accelerator, and Enter.
-    input.Button(*clock, 3, true, dragged.x + 25, dragged.y + 25);
-    input.Button(*clock, 3, false, dragged.x + 25, dragged.y + 25);
+    Click(dragged.x + 25, dragged.y + 25, 3);
     menu = Viewable("#32768");
     ASSERT_TRUE(menu.has_value()) << "no menu";
-    input.Key(*menu, XK_a);
+    desktop_.ScreenTool("xdotool key a");
     std::optional<unsigned long> dialog;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -225,6 +207,7 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
         },
         10s))
         << "no dialog";
+    EXPECT_TRUE(desktop_.NoneViewable("#32768", 5s)) << "the menu stays open beside the dialog";
     // weston places the dialog itself; its picture from XWayland must be
     // somewhere on the compositor's output.
     Picture dialogShot =
@@ -236,12 +219,15 @@ TEST_F(ClockUnderWeston, ShowsTicksIsDraggedOpensItsMenuAndDialogAndSavesItsPlac
     std::optional<std::pair<int, int>> shown;
     EXPECT_TRUE(WaitUntil(
         [&] { return (shown = FindIn(desktop_.CompositorScreenshot(), text)).has_value(); }, 5s));
-    desktop_.SavePng(desktop_.CompositorScreenshot(), kShots + "/xwayland-dialog-screen.png");
-    input.Key(*dialog, XK_Return);
+    desktop_.SavePng(desktop_.CompositorScreenshot(),
+                     kShots + "/xwayland-dialog-screenshooter.png");
+    desktop_.SavePng(desktop_.ScreenPicture(), kShots + "/xwayland-dialog-screen.png");
+    desktop_.ScreenTool("xdotool key Return");
     EXPECT_TRUE(WaitUntil([&] { return !Where(*dialog).viewable; }, 5s));
     EXPECT_TRUE(Where(*clock).viewable);
 
-    // Ended as a session's end does: the place it has on the screen is saved.
+    // Ended as a session's end does: the place it has on the screen, where
+    // the drags took it, is saved.
     kill(pid, SIGTERM);
     EXPECT_EQ(desktop_.WaitExit(pid, 10s), 0);
     EXPECT_EQ(support::ReadDword("x"), dragged.x);

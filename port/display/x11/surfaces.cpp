@@ -39,6 +39,8 @@ struct Surface {
     RECT placed{};              // what the X window was last given (ShownRect), before clamping
     std::deque<POINT> pending;  // moves sent and not yet answered, oldest first
     uint64_t pendingSince = 0;  // when the oldest of them was sent
+    bool pendingShown = false;  // some of them were asked while the window was shown
+    bool managerMoves = false;  // a drag handed to the window manager is on
     std::string name;
     PixelImage image{true};  // what Present sends, kept for the next tick
     gdi::Surface scaled;  // the enlarged picture on a scaled screen, kept for the next present
@@ -179,12 +181,25 @@ void Place(Surface& surface, const user::Window& window) {
     if (!surface.menu && (!surface.mapped || after.width != before.width || after.height != before.height))
         SetSizeHints(surface.xid, shown);
     XMoveResizeWindow(Dpy(), surface.xid, after.x, after.y, after.width, after.height);
-    if (surface.pending.empty()) surface.pendingSince = clock::NowMs();
+    if (surface.pending.empty())
+        surface.pendingSince = clock::NowMs(), surface.pendingShown = false;
     surface.pending.push_back(POINT{after.x, after.y});
+    surface.pendingShown |= surface.mapped && surface.managed;
+}
+
+// The top-level window of the one with the mouse capture, or null.
+HWND CaptureTop() {
+    HWND top = g_capture;
+    while (user::Window* w = user::FindWindowEntry(top)) {
+        if (w->parent == nullptr) break;
+        top = w->parent;
+    }
+    return top;
 }
 
 // The open menu holds pointer and keyboard; otherwise the window with the
-// capture holds the pointer, so that a drag goes on outside the window.
+// capture holds the pointer, so that a drag goes on outside the window
+// (unless the window manager carries the drag out, with the pointer).
 void UpdateGrabs() {
     Display* dpy = Dpy();
     if (dpy == nullptr) return;
@@ -193,12 +208,9 @@ void UpdateGrabs() {
     for (auto& [hwnd, surface] : g_surfaces)
         if (surface.menu && surface.mapped) pointer = surface.xid, keyboard = true;
     if (pointer == 0 && g_capture != nullptr) {
-        HWND top = g_capture;
-        while (user::Window* w = user::FindWindowEntry(top)) {
-            if (w->parent == nullptr) break;
-            top = w->parent;
-        }
-        if (Surface* surface = Find(top); surface != nullptr && surface->mapped) pointer = surface->xid;
+        if (Surface* surface = Find(CaptureTop());
+            surface != nullptr && surface->mapped && !surface->managerMoves)
+            pointer = surface->xid;
     }
     if (pointer == g_pointerGrab && keyboard == g_keyboardGrab) return;
     if (g_keyboardGrab && !keyboard) XUngrabKeyboard(dpy, CurrentTime);
@@ -221,15 +233,56 @@ void UpdateGrabs() {
     }
 }
 
-// Where the server has the window now, taken as the window manager's answer.
-void AskPlace(HWND hwnd, const Surface& surface) {
+// Where the server has the window's top left now.
+bool ServerPlace(const Surface& surface, POINT& at) {
     int x = 0, y = 0;
     ::Window child;
     if (Dpy() == nullptr ||
         !XTranslateCoordinates(Dpy(), surface.xid, Root(), 0, 0, &x, &y, &child) ||
         Dpy() == nullptr)
-        return;
-    SurfacePlaced(hwnd, POINT{x, y});
+        return false;
+    at = POINT{x, y};
+    return true;
+}
+
+// Where the server has the window now, taken as the window manager's answer.
+void AskPlace(HWND hwnd, const Surface& surface) {
+    if (POINT at{}; ServerPlace(surface, at)) SurfacePlaced(hwnd, at);
+}
+
+// Moves of ours unanswered for a while that the window followed to none of
+// the places asked: the manager refused them without a word.
+bool Refused(const Surface& surface) {
+    POINT at{};
+    if (surface.pending.empty() || clock::NowMs() - surface.pendingSince <= kAnswerMs ||
+        !ServerPlace(surface, at))
+        return false;
+    return std::none_of(surface.pending.begin(), surface.pending.end(),
+                        [&](POINT p) { return p.x == at.x && p.y == at.y; });
+}
+
+// The program drags a window by moving it under the pointer while it holds
+// the capture. Where the manager refuses such moves, the drag is handed to
+// it at the first move after the refusal is known: the program's moves are
+// no longer sent, and its window's rectangle stays where the manager has
+// it. True while so.
+bool HandDragToManager(HWND hwnd, Surface& surface) {
+    if (surface.menu || !surface.managed || !surface.mapped || CaptureTop() != hwnd) return false;
+    if (!surface.managerMoves) {
+        if (!ManagerRefusesMoves()) {
+            if (!Refused(surface)) return false;
+            ManagerRefusedMove();
+            if (!ManagerRefusesMoves()) return false;  // only late: it follows other moves
+        }
+        if (!AskManagerMove(surface.xid)) return false;
+        surface.managerMoves = true;
+        if (g_pointerGrab == surface.xid) g_pointerGrab = 0;  // let go of for the manager
+    }
+    surface.pending.clear();
+    AskPlace(hwnd, surface);
+    if (user::Window* window = user::FindWindowEntry(hwnd))
+        surface.placed = ShownRect(*window, surface.clientOnly);
+    return true;
 }
 
 }  // namespace
@@ -297,7 +350,9 @@ void SurfaceChanged(HWND hwnd) {
     // A dialog's frame is known once it is made: until it is first shown,
     // whether the manager draws it may change what the X window covers.
     if (!surface->mapped) surface->clientOnly = surface->managed && HasLayerFrame(*window);
-    if (!SameRect(ShownRect(*window, surface->clientOnly), surface->placed)) Place(*surface, *window);
+    if (!SameRect(ShownRect(*window, surface->clientOnly), surface->placed) &&
+        !HandDragToManager(hwnd, *surface))
+        Place(*surface, *window);
     if (window->text != surface->name) {
         surface->name = window->text;
         SetWindowName(surface->xid, surface->name);
@@ -350,6 +405,17 @@ void Present(HWND hwnd) {
 
 void CaptureChanged(HWND capture) {
     g_capture = capture;
+    // A drag the manager carried out ends with the capture: the program is
+    // told where the window now is, as after a move of its own.
+    for (auto& [hwnd, surface] : g_surfaces) {
+        if (!surface.managerMoves || CaptureTop() == hwnd) continue;
+        surface.managerMoves = false;
+        AskPlace(hwnd, surface);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        PostMessageA(hwnd, WM_MOVE, 0,
+                     MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+    }
     UpdateGrabs();
 }
 
@@ -384,8 +450,12 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     auto& pending = surface->pending;
     auto match = std::find_if(pending.begin(), pending.end(),
                               [&](POINT p) { return p.x == screen.x && p.y == screen.y; });
-    if (match != pending.end()) pending.erase(pending.begin(), match + 1);
-    else if (!pending.empty()) pending.pop_front();
+    if (match != pending.end()) {
+        if (surface->pendingShown) ManagerFollowedMove();
+        pending.erase(pending.begin(), match + 1);
+    } else if (!pending.empty()) {
+        pending.pop_front();
+    }
     if (!pending.empty()) return;  // a later move is on its way
     RECT shown = ShownRect(*window, surface->clientOnly);
     XRect asked = ToX(shown);

@@ -2,7 +2,8 @@
 // of the backend offers the others. connection.cpp owns the connection;
 // surfaces.cpp the X windows of top-level windows; tray.cpp the
 // notification icons' windows; events.cpp turns X events into the layer's
-// input, paints and session end.
+// input, paints and session end; manager_move.cpp hands a drag to a window
+// manager that does not follow a client's moves.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +99,16 @@ void StateChanged(HWND hwnd, ::Window xid);
 // A click on a disabled window: the window it owns (a modal dialog, perhaps
 // minimised by the manager) comes back and forward.
 void BringOwnedForward(HWND owner);
+
+// Drags handed to the window manager (manager_move.cpp), where it neither
+// follows nor answers the moves a client asks for (weston's).
+void ManagerRefusedMove();   // seen during a drag: the window stayed put
+void ManagerFollowedMove();  // a move of a shown window was answered
+bool ManagerRefusesMoves();
+// Asks the manager to move `xid` with the pointer, as a drag on a title bar
+// does, letting go of the pointer for it; false (nothing asked) when the
+// left button is no longer down.
+bool AskManagerMove(::Window xid);
 
 // Notification icons (tray.cpp).
 bool IsTrayWindow(::Window window);
