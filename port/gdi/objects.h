@@ -7,6 +7,7 @@
 
 #include "gdi/surface.h"
 #include "kernel/handles.h"
+#include "user/window.h"
 
 namespace port::gdi {
 
@@ -39,14 +40,10 @@ using ObjectTable = HandleTable<Object, HandleKind::Gdi>;
 using DcTable = HandleTable<Dc, HandleKind::Dc>;
 
 // Inline, so that the look-ups of every drawing call are a few instructions.
-inline ObjectTable& Objects() {
-    static ObjectTable table;
-    return table;
-}
-inline DcTable& Dcs() {
-    static DcTable table;
-    return table;
-}
+inline constinit Lasting<ObjectTable> g_objects;
+inline constinit Lasting<DcTable> g_dcs;
+inline ObjectTable& Objects() { return g_objects.value; }
+inline DcTable& Dcs() { return g_dcs.value; }
 
 inline Object* FindObject(HGDIOBJ handle, ObjectKind kind) {
     Object* object = Objects().Find(handle);
@@ -61,17 +58,14 @@ bool DeleteWindowDc(HDC dc);
 
 }  // namespace port::gdi
 
-namespace port::user {
-// The client-area pixels of a window (user/), or null for no such window.
-gdi::Surface* WindowSurface(HWND hwnd);
-}  // namespace port::user
-
 namespace port::gdi {
 
 // The surface that drawing on `dc` changes, or null. For a window DC it is
 // the window's client area, looked up each time: the window may be gone.
 inline Surface* TargetSurface(Dc& dc) {
-    return dc.window != nullptr ? port::user::WindowSurface(dc.window) : dc.bitmapSurface;
+    if (dc.window == nullptr) return dc.bitmapSurface;
+    user::Window* window = user::FindWindowEntry(dc.window);
+    return window != nullptr ? &window->surface : nullptr;
 }
 
 }  // namespace port::gdi
