@@ -20,17 +20,16 @@ constexpr size_t kMaxSpareWindowDcs = 4;
 // nor are they bitmaps that one DC at a time may hold), so selecting them
 // in and out costs nothing.
 struct DcDefaults {
-    uintptr_t pen = StockObject(BLACK_PEN);
-    uintptr_t brush = StockObject(WHITE_BRUSH);
+    Object* pen = Objects().Find(StockObject(BLACK_PEN));
+    Object* brush = Objects().Find(StockObject(WHITE_BRUSH));
 };
 const DcDefaults& Defaults() {
     static const DcDefaults defaults;
     return defaults;
 }
 
-void Release(uintptr_t handle) {
-    if (Object* object = Objects().Find(handle); object != nullptr && !object->stock)
-        object->selections--;
+void Release(Object* object) {
+    if (!object->stock) object->selections--;
 }
 
 }  // namespace
@@ -54,8 +53,8 @@ HDC CreateWindowDc(HWND window) {
 bool DeleteWindowDc(HDC handle) {
     Dc* dc = Dcs().Find(handle);
     if (dc == nullptr || dc->window == nullptr) return false;
-    if (dc->pen != Defaults().pen) Release(dc->pen);
-    if (dc->brush != Defaults().brush) Release(dc->brush);
+    Release(dc->pen);
+    Release(dc->brush);
     std::unique_ptr<Dc> gone = Dcs().Take(reinterpret_cast<uintptr_t>(handle));
     auto& spare = SpareWindowDcs();
     if (spare.size() < kMaxSpareWindowDcs) spare.push_back(std::move(gone));
@@ -70,8 +69,7 @@ HDC CreateCompatibleDC(HDC other) {
     if (other != nullptr && Dcs().Find(other) == nullptr) return nullptr;
     if (port::ShouldFail("CreateCompatibleDC")) return nullptr;
     auto dc = std::make_unique<Dc>();
-    dc->bitmap = DefaultBitmap();
-    dc->bitmapSurface = &Objects().Find(dc->bitmap)->surface;
+    dc->bitmap = Objects().Find(DefaultBitmap());
     dc->pen = Defaults().pen;
     dc->brush = Defaults().brush;
     return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
@@ -81,7 +79,7 @@ BOOL DeleteDC(HDC handle) {
     Dc* dc = Dcs().Find(handle);
     if (dc == nullptr || dc->window != nullptr) return FALSE;
     if (port::ShouldFail("DeleteDC")) return FALSE;
-    for (uintptr_t selected : {dc->bitmap, dc->pen, dc->brush}) Release(selected);
+    for (Object* selected : {dc->bitmap, dc->pen, dc->brush}) Release(selected);
     Dcs().Remove(handle);
     return TRUE;
 }
@@ -90,7 +88,7 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     Dc* dc = Dcs().Find(dcHandle);
     Object* object = Objects().Find(objectHandle);
     if (dc == nullptr || object == nullptr) return nullptr;
-    uintptr_t* slot = nullptr;
+    Object** slot = nullptr;
     switch (object->kind) {
         case ObjectKind::Pen: slot = &dc->pen; break;
         case ObjectKind::Brush: slot = &dc->brush; break;
@@ -99,15 +97,13 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
             slot = &dc->bitmap;
             break;
     }
-    uintptr_t value = reinterpret_cast<uintptr_t>(objectHandle);
-    uintptr_t previous = *slot;
-    if (previous == value) return port::ToHandle<HGDIOBJ>(previous);
+    Object* previous = *slot;
+    if (previous == object) return objectHandle;
     // A bitmap can be the surface of one device context at a time.
     if (object->kind == ObjectKind::Bitmap && !object->stock && object->selections > 0)
         return nullptr;
     Release(previous);
     if (!object->stock) object->selections++;
-    *slot = value;
-    if (object->kind == ObjectKind::Bitmap) dc->bitmapSurface = &object->surface;
-    return port::ToHandle<HGDIOBJ>(previous);
+    *slot = object;
+    return port::ToHandle<HGDIOBJ>(previous->handle);
 }

@@ -94,9 +94,9 @@ BOOL LineTo(HDC handle, int x, int y) {
     if (dc == nullptr) return FALSE;
     POINT from = dc->position;
     dc->position = POINT{x, y};
-    Object* pen = FindObject(port::ToHandle<HGDIOBJ>(dc->pen), ObjectKind::Pen);
-    if (surface == nullptr || pen == nullptr || pen->penStyle != PS_SOLID) return TRUE;
-    uint32_t pixel = PixelFromColorRef(pen->color);
+    const Object& pen = *dc->pen;
+    if (surface == nullptr || pen.penStyle != PS_SOLID) return TRUE;
+    uint32_t pixel = PixelFromColorRef(pen.color);
     long long dx = static_cast<long long>(x) - from.x;
     long long dy = static_cast<long long>(y) - from.y;
     bool xMajor = std::llabs(dx) >= std::llabs(dy);

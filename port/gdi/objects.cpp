@@ -37,7 +37,7 @@ uintptr_t StockObject(int index) {
         else if (index == BLACK_PEN) object = MakePen(0, PS_SOLID);
         else object = MakePen(0, 5 /* PS_NULL */);
         object->stock = true;
-        stock[index] = Objects().Add(std::move(object));
+        stock[index] = AddObject(std::move(object));
     }
     return stock[index];
 }
@@ -48,7 +48,7 @@ uintptr_t DefaultBitmap() {
         auto bitmap = std::make_unique<Object>(ObjectKind::Bitmap);
         bitmap->stock = true;
         bitmap->surface = Surface(1, 1, true, 0);
-        handle = Objects().Add(std::move(bitmap));
+        handle = AddObject(std::move(bitmap));
     }
     return handle;
 }
@@ -63,12 +63,12 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     (void)width;  // every pen the program makes is one pixel wide
     if (port::ShouldFail("CreatePen")) return nullptr;
     if (style != PS_SOLID) return nullptr;
-    return port::ToHandle<HPEN>(Objects().Add(MakePen(color, style)));
+    return port::ToHandle<HPEN>(AddObject(MakePen(color, style)));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
     if (port::ShouldFail("CreateSolidBrush")) return nullptr;
-    return port::ToHandle<HBRUSH>(Objects().Add(MakeBrush(color)));
+    return port::ToHandle<HBRUSH>(AddObject(MakeBrush(color)));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
@@ -78,13 +78,10 @@ HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
         return nullptr;
     // A window's DC has the display's format; a memory DC that of its bitmap.
     bool mono = false;
-    if (dc->window == nullptr) {
-        Object* current = Objects().Find(dc->bitmap);
-        mono = current != nullptr && current->surface.mono;
-    }
+    if (dc->window == nullptr) mono = dc->bitmap->surface.mono;
     auto bitmap = std::make_unique<Object>(ObjectKind::Bitmap);
     bitmap->surface = Surface(width, height, mono, 0);
-    return port::ToHandle<HBITMAP>(Objects().Add(std::move(bitmap)));
+    return port::ToHandle<HBITMAP>(AddObject(std::move(bitmap)));
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
