@@ -17,6 +17,44 @@ Surface* DrawTarget(HDC handle, Dc** dcOut) {
     return TargetSurface(*dc);
 }
 
+// A line whose two ends lie on the surface, drawn by LineTo's rule (below):
+// every pixel of it lies on the surface too, so nothing is checked, and the
+// rounding is carried from step to step as Bresenham's error term. False,
+// drawing nothing, for any other line.
+bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
+    const auto width = static_cast<unsigned>(surface.width);
+    const auto height = static_cast<unsigned>(surface.height);
+    if (static_cast<unsigned>(from.x) >= width || static_cast<unsigned>(to.x) >= width ||
+        static_cast<unsigned>(from.y) >= height || static_cast<unsigned>(to.y) >= height)
+        return false;
+    const ptrdiff_t dx = to.x - from.x, dy = to.y - from.y, rowStride = surface.width;
+    const ptrdiff_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const ptrdiff_t length = xMajor ? adx : ady;
+    const ptrdiff_t minor = xMajor ? dy : dx;
+    const ptrdiff_t majorStride = xMajor ? (dx > 0 ? 1 : -1) : (dy > 0 ? rowStride : -rowStride);
+    const ptrdiff_t minorStride = xMajor ? (minor >= 0 ? rowStride : -rowStride) : (minor >= 0 ? 1 : -1);
+    // The minor offset at step i is floor((2 i |minor| + bias) / 2 length),
+    // bias being length - 1 going down or right and length going up or left.
+    // `error` is the divisor less one less that division's remainder: 2 |minor|
+    // comes off it each step, and when it falls below zero the offset moves
+    // on and the divisor goes back on (at most once a step, as 2 |minor| is
+    // at most the divisor). Its sign is the mask of the move: no branch for
+    // the slope to mispredict.
+    const ptrdiff_t divisor = 2 * length, twiceMinor = 2 * (minor < 0 ? -minor : minor);
+    ptrdiff_t error = divisor - 1 - (minor >= 0 ? length - 1 : length);
+    uint32_t* pixels = surface.pixels.data();
+    ptrdiff_t index = static_cast<ptrdiff_t>(from.y) * rowStride + from.x;
+    for (ptrdiff_t left = length; left != 0; --left) {
+        pixels[index] = pixel;
+        error -= twiceMinor;
+        const ptrdiff_t move = error >> (sizeof error * 8 - 1);  // all ones, or zero
+        error += divisor & move;
+        index += majorStride + (minorStride & move);
+    }
+    return true;
+}
+
 // Floor division by a positive divisor.
 long long FloorDiv(__int128 n, long long d) {
     return static_cast<long long>(n >= 0 ? n / d : -((-n + d - 1) / d));
@@ -47,6 +85,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     if (to == nullptr || from == nullptr || rop != SRCCOPY || width < 0 || height < 0)
         return FALSE;
     if (port::ShouldFail("BitBlt")) return FALSE;
+    if (x == 0 && y == 0 && sx == 0 && sy == 0 && width == to->width && height == to->height &&
+        from->width == width && from->height == height && !to->mono && !from->mono && to != from) {
+        // One whole surface onto another of its size, as every redraw does.
+        std::copy(from->pixels.begin(), from->pixels.end(), to->pixels.begin());
+        destDc->drawn = true;
+        return TRUE;
+    }
     // Clip against both surfaces; what lies outside the source is left alone.
     int x0 = std::max({0, -x, -sx});
     int y0 = std::max({0, -y, -sy});
@@ -97,6 +142,11 @@ BOOL LineTo(HDC handle, int x, int y) {
     const Object& pen = *dc->pen;
     if (surface == nullptr || pen.penStyle != PS_SOLID) return TRUE;
     uint32_t pixel = PixelFromColorRef(pen.color);
+    if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
+    if (WalkWithin(*surface, from, POINT{x, y}, pixel)) {
+        dc->drawn = true;
+        return TRUE;
+    }
     long long dx = static_cast<long long>(x) - from.x;
     long long dy = static_cast<long long>(y) - from.y;
     bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -111,7 +161,6 @@ BOOL LineTo(HDC handle, int x, int y) {
         dc->drawn = true;
         return TRUE;
     }
-    if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
     uint32_t* pixels = surface->pixels.data();
     const long long width = surface->width;
     const long long minorStart = xMajor ? from.y : from.x;
