@@ -2,6 +2,7 @@
 // x, X, s and %%, with the flags '-', '0' and '#', a width, a precision and
 // the size prefixes 'h' and 'l'. Like the system's, it never stores more than
 // 1,024 bytes, the terminating zero included.
+#include <cstdlib>
 #include <string_view>
 
 #include <windows.h>
@@ -15,6 +16,16 @@ public:
     explicit Output(char* buffer) : buffer_(buffer) {}
     void Put(char c) {
         if (length_ < kMaxOutput - 1) buffer_[length_++] = c;
+    }
+    void PutPair(const char* pair) {
+        if (length_ < kMaxOutput - 2) {
+            buffer_[length_] = pair[0];
+            buffer_[length_ + 1] = pair[1];
+            length_ += 2;
+        } else {
+            Put(pair[0]);
+            Put(pair[1]);
+        }
     }
     void Repeat(char c, int count) {
         for (int i = 0; i < count; ++i) Put(c);
@@ -78,6 +89,17 @@ struct Conversion {
     PutPadded(out, conv, first, static_cast<int>(end - first), prefix);
 }
 
+// "00" to "99", for the two-digit fields of times and dates.
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} kDigitPairs;
+
 }  // namespace
 
 int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
@@ -90,6 +112,22 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
             continue;
         }
         ++p;
+        if (p[0] == '0' && p[1] == '2' && p[2] == 'd') {
+            // "%02d" of 0 to 99, a field of the clock's time: its two digits
+            // straight from the table. Any other value is converted below.
+            int value = va_arg(args, int);
+            if (value >= 0 && value < 100) {
+                out.PutPair(&kDigitPairs.text[2 * value]);
+                p += 2;
+                continue;
+            }
+            Conversion conv;
+            conv.zero = true;
+            conv.width = 2;
+            PutNumber(out, conv, static_cast<unsigned long long>(std::llabs(value)), value < 0, 10, false);
+            p += 2;
+            continue;
+        }
         Conversion conv;
         for (;; ++p) {
             if (*p == '-') conv.left = true;

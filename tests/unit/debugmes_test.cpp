@@ -1,5 +1,6 @@
 // The debug channel's line: prefix, message, line end, and never more than
 // 256 bytes however long the message.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,33 @@ TEST(Wsprintf, TheConversionsTheProgramUses) {
     char out[64];
     wsprintfA(out, "Quorvane  Ver.%s (Build no.%s)", "1.00", "01");
     EXPECT_STREQ(out, "Quorvane  Ver.1.00 (Build no.01)");
+}
+
+// "%02d" has a path of its own for the clock's fields; every value, and the
+// 1,024-byte limit, come out as the general conversion ("%002d") puts them.
+TEST(Wsprintf, TwoDigitFieldsAsTheGeneralConversion) {
+    for (int value : {0, 1, 9, 10, 42, 99, 100, 101, 12345, -1, -9, -10, -99, -100, INT_MAX, INT_MIN}) {
+        char fast[64], general[64];
+        wsprintfA(fast, "<%02d:%02d>", value, 7);
+        wsprintfA(general, "<%002d:%002d>", value, 7);
+        EXPECT_STREQ(fast, general) << value;
+    }
+    char out[16];
+    wsprintfA(out, "%02d:%02d:%02d", 9, 5, 0);
+    EXPECT_STREQ(out, "09:05:00");
+    // At the limit: the pair that would cross it is cut as the general path cuts it.
+    std::string lead(1021, 'z');
+    for (const char* tail : {"%s%02d", "%s%002d", "%s-%02d", "%s-%002d", "%s--%02d"}) {
+        char fast[1100];
+        char general[1100];
+        std::string generalFormat(tail);
+        if (generalFormat.find("%02d") != std::string::npos)
+            generalFormat.replace(generalFormat.find("%02d"), 4, "%002d");
+        int fastLength = wsprintfA(fast, tail, lead.c_str(), 42);
+        int generalLength = wsprintfA(general, generalFormat.c_str(), lead.c_str(), 42);
+        EXPECT_EQ(fastLength, generalLength) << tail;
+        EXPECT_STREQ(fast, general) << tail;
+    }
 }
 
 }  // namespace
