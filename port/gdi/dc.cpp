@@ -1,19 +1,19 @@
 // Device contexts: memory DCs, window DCs and object selection.
-#include <vector>
-
 #include "gdi/objects.h"
 #include "kernel/faults.h"
 
 namespace port::gdi {
 namespace {
 
-// Window DCs come and go on every redraw: given back ones are kept for the
-// next GetDC, so that a redraw allocates nothing.
-std::vector<std::unique_ptr<Dc>>& SpareWindowDcs() {
-    static std::vector<std::unique_ptr<Dc>> spare;
-    return spare;
-}
-constexpr size_t kMaxSpareWindowDcs = 4;
+// Window DCs come and go on every redraw: a given-back one stays in its slot
+// of the table, retired, and the next GetDC hands it out again under a new
+// handle, so that a redraw allocates, frees and moves nothing.
+constexpr int kMaxSpareWindowDcs = 4;
+struct SpareWindowDcs {
+    long slots[kMaxSpareWindowDcs] = {};
+    int count = 0;
+};
+constinit SpareWindowDcs g_spare;
 
 // A new DC's pen and brush, looked up once: stock objects are never freed.
 // Stock objects keep no count of their selections (they cannot be deleted,
@@ -35,30 +35,31 @@ void Release(Object* object) {
 }  // namespace
 
 HDC CreateWindowDc(HWND window) {
-    auto& spare = SpareWindowDcs();
-    std::unique_ptr<Dc> dc;
-    if (!spare.empty()) {
-        dc = std::move(spare.back());
-        spare.pop_back();
-        *dc = Dc{};
+    const DcDefaults& defaults = Defaults();
+    Dc* dc = nullptr;
+    uintptr_t handle = 0;
+    if (g_spare.count > 0) {
+        long slot = g_spare.slots[--g_spare.count];
+        dc = &Dcs().Retired(slot);
+        handle = Dcs().Reissue(slot);
     } else {
-        dc = std::make_unique<Dc>();
+        auto made = std::make_unique<Dc>();
+        dc = made.get();
+        handle = Dcs().Add(std::move(made));
     }
+    *dc = Dc{};
     dc->window = window;
-    dc->pen = Defaults().pen;
-    dc->brush = Defaults().brush;
-    return port::ToHandle<HDC>(Dcs().Add(std::move(dc)));
+    dc->pen = defaults.pen;
+    dc->brush = defaults.brush;
+    return port::ToHandle<HDC>(handle);
 }
 
-bool DeleteWindowDc(HDC handle) {
-    Dc* dc = Dcs().Find(handle);
-    if (dc == nullptr || dc->window == nullptr) return false;
-    Release(dc->pen);
-    Release(dc->brush);
-    std::unique_ptr<Dc> gone = Dcs().Take(reinterpret_cast<uintptr_t>(handle));
-    auto& spare = SpareWindowDcs();
-    if (spare.size() < kMaxSpareWindowDcs) spare.push_back(std::move(gone));
-    return true;
+void DeleteWindowDc(HDC handle, Dc& dc) {
+    Release(dc.pen);
+    Release(dc.brush);
+    auto value = reinterpret_cast<uintptr_t>(handle);
+    if (g_spare.count < kMaxSpareWindowDcs) g_spare.slots[g_spare.count++] = Dcs().Retire(value);
+    else Dcs().Remove(value);
 }
 
 }  // namespace port::gdi

@@ -62,7 +62,7 @@ uintptr_t DefaultBitmap();  // the 1 x 1 monochrome surface of a new memory DC
 
 // Device contexts for windows (used by GetDC and BeginPaint).
 HDC CreateWindowDc(HWND window);
-bool DeleteWindowDc(HDC dc);
+void DeleteWindowDc(HDC handle, Dc& dc);  // `dc` is what `handle` finds
 
 }  // namespace port::gdi
 

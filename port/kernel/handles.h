@@ -77,6 +77,21 @@ public:
     bool Remove(H handle) {
         return Remove(reinterpret_cast<uintptr_t>(handle));
     }
+    // Ends the handle but keeps its object in the slot, for Reissue to hand
+    // out again under a new handle: objects that come and go often are
+    // then neither freed nor moved. Returns the slot, or -1 for no such
+    // handle. A retired slot counts neither in Size nor in ForEach.
+    long Retire(uintptr_t value) {
+        Slot* s = const_cast<Slot*>(SlotOf(value));
+        if (s == nullptr) return -1;
+        s->value &= ~kSlotMask;
+        --size_;
+        return static_cast<long>(s - slots_.data());
+    }
+    // The object of a retired slot, and the new handle that finds it.
+    T& Retired(long slot) const { return *slots_[static_cast<size_t>(slot)].object; }
+    uintptr_t Reissue(long slot) { return Issue(static_cast<uint32_t>(slot)); }
+
     size_t Size() const { return size_; }
     template <class F>
     void ForEach(F&& f) const {
