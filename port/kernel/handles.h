@@ -119,11 +119,15 @@ private:
         return s.value;
     }
     const Slot* SlotOf(uintptr_t value) const {
-        // Below the base the subtraction wraps, and the bounds check misses.
-        uintptr_t slot = ((value & kSlotMask) >> kHandleKindBits) - kSlotBase;
-        if (slot >= slots_.size()) return nullptr;
-        const Slot& s = slots_[slot];
-        return s.value == value ? &s : nullptr;
+        // The slot bits sit just above the kind's, and a slot takes as many
+        // bytes as the kind's bits count: masked out, they are the slot's
+        // offset in bytes, plus the base's. Below the base the subtraction
+        // wraps, and the bounds check misses.
+        static_assert(sizeof(Slot) == uintptr_t{1} << kHandleKindBits);
+        uintptr_t offset = (value & kSlotMask) - (kSlotBase << kHandleKindBits);
+        if (offset >= slots_.size() * sizeof(Slot)) return nullptr;
+        const auto* s = reinterpret_cast<const Slot*>(reinterpret_cast<const char*>(slots_.data()) + offset);
+        return s->value == value ? s : nullptr;
     }
 
     std::vector<Slot> slots_;
