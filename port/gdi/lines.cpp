@@ -30,8 +30,7 @@ constexpr Reciprocals MakeReciprocals() {
 constexpr Reciprocals kReciprocals = MakeReciprocals();
 
 // A line whose two ends lie on the surface, drawn by LineTo's rule (below):
-// every pixel of it lies on the surface too, so nothing is checked, and the
-// rounding is carried from step to step as Bresenham's error term. False,
+// every pixel of it lies on the surface too, so nothing is checked. False,
 // drawing nothing, for any other line.
 bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     const auto width = static_cast<unsigned>(surface.width);
@@ -43,31 +42,33 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     const ptrdiff_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
     const ptrdiff_t length = xMajor ? adx : ady;
+    if (length >= kShortLine) return false;  // beyond 32-bit numbers
     const ptrdiff_t minor = xMajor ? dy : dx;
     const ptrdiff_t majorStride = xMajor ? (dx > 0 ? 1 : -1) : (dy > 0 ? rowStride : -rowStride);
     const ptrdiff_t minorStride = xMajor ? (minor >= 0 ? rowStride : -rowStride) : (minor >= 0 ? 1 : -1);
     // The minor offset at step i is floor((2 i |minor| + bias) / 2 length),
-    // bias being length - 1 going down or right and length going up or left.
-    // `error` is that division's remainder less the divisor: it gains
-    // 2 |minor| a step, and when that brings it to zero or above the offset
-    // moves on and the divisor comes off (at most once a step, as 2 |minor|
-    // is at most the divisor). Both next values are formed before the test,
-    // so the test waits on one addition only.
-    const ptrdiff_t divisor = 2 * length, twiceMinor = 2 * (minor < 0 ? -minor : minor);
-    const ptrdiff_t carried = twiceMinor - divisor, diagonalStride = majorStride + minorStride;
-    ptrdiff_t error = (minor >= 0 ? length - 1 : length) - divisor;
+    // bias being length - 1 going down or right and length going up or left:
+    // the high half of (2 i |minor| + bias) times the divisor's rounded-up
+    // reciprocal, exact for these 32-bit numbers (Lemire's direct division).
+    // From step to step that product grows by 2 |minor| times the
+    // reciprocal, so the offset grows by that sum's high half and by the
+    // carry out of the low halves' sum: an addition with carry, and no
+    // branch for the slope to mispredict.
+    const auto divisor = static_cast<unsigned long long>(2 * length);
+    const unsigned long long reciprocal =
+        divisor < kReciprocals.size() ? kReciprocals[divisor] : UINT64_MAX / divisor + 1;
+    const auto twiceMinor = static_cast<unsigned long long>(2 * (minor < 0 ? -minor : minor));
+    const unsigned __int128 increase = static_cast<unsigned __int128>(reciprocal) * twiceMinor;
+    const auto fraction = static_cast<unsigned long long>(increase);
+    // A whole pixel a step only on a diagonal, where 2 |minor| is the divisor.
+    const ptrdiff_t wholeStride = majorStride + (increase >> 64 != 0 ? minorStride : 0);
+    unsigned long long low = static_cast<unsigned long long>(minor >= 0 ? length - 1 : length) * reciprocal;
     uint32_t* pixels = surface.pixels.data();
     ptrdiff_t index = static_cast<ptrdiff_t>(from.y) * rowStride + from.x;
     for (ptrdiff_t left = length; left != 0; --left) {
         pixels[index] = pixel;
-        const ptrdiff_t plain = error + twiceMinor;
-        if (plain >= 0) {
-            error += carried;
-            index += diagonalStride;
-        } else {
-            error = plain;
-            index += majorStride;
-        }
+        const bool carry = __builtin_add_overflow(low, fraction, &low);
+        index += wholeStride + (minorStride & -static_cast<ptrdiff_t>(carry));
     }
     return true;
 }

@@ -158,6 +158,32 @@ TEST_F(LineRule, EveryShortLineOnTheSurfaceFollowsTheRule) {
     }
 }
 
+// Lines of 256 steps and more, whose divisors the walk works out rather
+// than looks up, on a surface big enough to hold them.
+TEST_F(LineRule, LongLinesOnTheSurfaceFollowTheRuleToo) {
+    constexpr int kSide = 700;
+    HDC dc = CreateCompatibleDC(dc_);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc_, kSide, kSide);
+    ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+    SelectObject(dc, pen_);
+    const POINT lines[][2] = {{{0, 0}, {699, 350}},   {{699, 699}, {0, 443}}, {{3, 690}, {512, 1}},
+                              {{350, 0}, {351, 699}}, {{10, 10}, {266, 11}},  {{600, 20}, {20, 600}}};
+    for (const auto& line : lines) {
+        RECT all = {0, 0, kSide, kSide};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        MoveToEx(dc, line[0].x, line[0].y, nullptr);
+        LineTo(dc, line[1].x, line[1].y);
+        Pixels drawn;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (GetPixel(dc, x, y) == RGB(255, 255, 255)) drawn.insert({x, y});
+        EXPECT_EQ(drawn, RulePixels(line[0], line[1]))
+            << "line from " << line[0].x << "," << line[0].y << " to " << line[1].x << "," << line[1].y;
+    }
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
 // End points far off the surface: only the part on it is drawn, with the
 // same rule (a slope of exactly 1/2 here, so every other step is a half).
 TEST_F(LineRule, FarEndPointsAreClipped) {
