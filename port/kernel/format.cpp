@@ -2,7 +2,6 @@
 // x, X, s and %%, with the flags '-', '0' and '#', a width, a precision and
 // the size prefixes 'h' and 'l'. Like the system's, it never stores more than
 // 1,024 bytes, the terminating zero included.
-#include <cstdlib>
 #include <string_view>
 
 #include <windows.h>
@@ -16,16 +15,6 @@ public:
     explicit Output(char* buffer) : buffer_(buffer) {}
     void Put(char c) {
         if (length_ < kMaxOutput - 1) buffer_[length_++] = c;
-    }
-    void PutPair(const char* pair) {
-        if (length_ < kMaxOutput - 2) {
-            buffer_[length_] = pair[0];
-            buffer_[length_ + 1] = pair[1];
-            length_ += 2;
-        } else {
-            Put(pair[0]);
-            Put(pair[1]);
-        }
     }
     void Repeat(char c, int count) {
         for (int i = 0; i < count; ++i) Put(c);
@@ -100,34 +89,47 @@ constexpr struct DigitPairs {
     }
 } kDigitPairs;
 
+// A format of plain characters and "%02d" fields of 0 to 99 - the clock's
+// time, "%02d:%02d:%02d" - put in one pass with nothing to parse. -1 for any
+// other format or value, or an output near the limit; what it wrote by then
+// is what the general pass writes there too.
+int PutPlain(char* buffer, const char* format, va_list args) {
+    va_list own;
+    va_copy(own, args);
+    int length = 0;
+    const char* p = format;
+    for (; *p != '\0' && length <= kMaxOutput - 3; ++p) {
+        if (*p != '%') {
+            buffer[length++] = *p;
+            continue;
+        }
+        if (p[1] != '0' || p[2] != '2' || p[3] != 'd') break;
+        auto value = static_cast<unsigned>(va_arg(own, int));
+        if (value > 99) break;
+        buffer[length] = kDigitPairs.text[2 * value];
+        buffer[length + 1] = kDigitPairs.text[2 * value + 1];
+        length += 2;
+        p += 3;
+    }
+    va_end(own);
+    if (*p != '\0') return -1;
+    buffer[length] = '\0';
+    return length;
+}
+
 }  // namespace
 
 int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
     if (buffer == nullptr) return -1;
     Output out(buffer);
     if (format == nullptr) return out.Finish();
+    if (int length = PutPlain(buffer, format, args); length >= 0) return length;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             out.Put(*p);
             continue;
         }
         ++p;
-        if (p[0] == '0' && p[1] == '2' && p[2] == 'd') {
-            // "%02d" of 0 to 99, a field of the clock's time: its two digits
-            // straight from the table. Any other value is converted below.
-            int value = va_arg(args, int);
-            if (value >= 0 && value < 100) {
-                out.PutPair(&kDigitPairs.text[2 * value]);
-                p += 2;
-                continue;
-            }
-            Conversion conv;
-            conv.zero = true;
-            conv.width = 2;
-            PutNumber(out, conv, static_cast<unsigned long long>(std::llabs(value)), value < 0, 10, false);
-            p += 2;
-            continue;
-        }
         Conversion conv;
         for (;; ++p) {
             if (*p == '-') conv.left = true;

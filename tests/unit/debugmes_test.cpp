@@ -78,18 +78,18 @@ TEST(Wsprintf, TwoDigitFieldsAsTheGeneralConversion) {
     char out[16];
     wsprintfA(out, "%02d:%02d:%02d", 9, 5, 0);
     EXPECT_STREQ(out, "09:05:00");
-    // At the limit: the pair that would cross it is cut as the general path cuts it.
-    std::string lead(1021, 'z');
-    for (const char* tail : {"%s%02d", "%s%002d", "%s-%02d", "%s-%002d", "%s--%02d"}) {
-        char fast[1100];
-        char general[1100];
-        std::string generalFormat(tail);
-        if (generalFormat.find("%02d") != std::string::npos)
-            generalFormat.replace(generalFormat.find("%02d"), 4, "%002d");
-        int fastLength = wsprintfA(fast, tail, lead.c_str(), 42);
-        int generalLength = wsprintfA(general, generalFormat.c_str(), lead.c_str(), 42);
-        EXPECT_EQ(fastLength, generalLength) << tail;
-        EXPECT_STREQ(fast, general) << tail;
+    // Near the limit: a field that would cross it is cut as the general path
+    // cuts it, whatever plain characters come before and after.
+    for (size_t lead = 1017; lead <= 1024; ++lead) {
+        for (const char* tail : {"%02d", "%02d!", "%02d%02d"}) {
+            std::string fast = std::string(lead, 'z') + tail, general = fast;
+            for (size_t at; (at = general.find("%02d")) != std::string::npos;) general.replace(at, 4, "%002d");
+            char fastOut[1100], generalOut[1100];
+            int fastLength = wsprintfA(fastOut, fast.c_str(), 42, 7);
+            int generalLength = wsprintfA(generalOut, general.c_str(), 42, 7);
+            EXPECT_EQ(fastLength, generalLength) << lead << tail;
+            EXPECT_STREQ(fastOut, generalOut) << lead << tail;
+        }
     }
 }
 
