@@ -89,14 +89,12 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     Dc* dc = Dcs().Find(dcHandle);
     Object* object = Objects().Find(objectHandle);
     if (dc == nullptr || object == nullptr) return nullptr;
-    Object** slot = nullptr;
-    switch (object->kind) {
-        case ObjectKind::Pen: slot = &dc->pen; break;
-        case ObjectKind::Brush: slot = &dc->brush; break;
-        case ObjectKind::Bitmap:
-            if (dc->window != nullptr) return nullptr;  // only memory DCs draw on bitmaps
-            slot = &dc->bitmap;
-            break;
+    Object** slot = &dc->pen;
+    if (object->kind == ObjectKind::Brush) {
+        slot = &dc->brush;
+    } else if (object->kind == ObjectKind::Bitmap) {
+        if (dc->window != nullptr) return nullptr;  // only memory DCs draw on bitmaps
+        slot = &dc->bitmap;
     }
     Object* previous = *slot;
     if (previous == object) return objectHandle;

@@ -175,7 +175,7 @@ BOOL LineTo(HDC handle, int x, int y) {
     Surface* surface = TargetSurface(*dc);
     const Object& pen = *dc->pen;
     if (surface == nullptr || pen.penStyle != PS_SOLID) return TRUE;
-    uint32_t pixel = PixelFromColorRef(pen.color);
+    uint32_t pixel = pen.pixel;
     if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
     if (!WalkWithin(*surface, from, POINT{x, y}, pixel)) WalkClipped(*surface, from, x, y, pixel);
     dc->drawn = true;

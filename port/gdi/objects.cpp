@@ -12,6 +12,7 @@ constexpr int kMaxBitmapSide = 16384;
 std::unique_ptr<Object> MakePen(COLORREF color, int style) {
     auto pen = std::make_unique<Object>(ObjectKind::Pen);
     pen->color = color & 0x00FFFFFF;
+    pen->pixel = PixelFromColorRef(pen->color);
     pen->penStyle = style;
     return pen;
 }
@@ -19,6 +20,7 @@ std::unique_ptr<Object> MakePen(COLORREF color, int style) {
 std::unique_ptr<Object> MakeBrush(COLORREF color) {
     auto brush = std::make_unique<Object>(ObjectKind::Brush);
     brush->color = color & 0x00FFFFFF;
+    brush->pixel = PixelFromColorRef(brush->color);
     return brush;
 }
 

@@ -19,6 +19,7 @@ struct Object {
     ObjectKind kind;
     bool stock = false;
     COLORREF color = 0;  // pens and brushes
+    uint32_t pixel = 0;  // the colour as a display pixel
     int penStyle = PS_SOLID;
     Surface surface;      // bitmaps
     int selections = 0;   // device contexts it is selected into
