@@ -44,9 +44,9 @@ namespace {
     }
 }
 
-}  // namespace
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+// Any block copy, checked and clipped.
+[[gnu::noinline]] BOOL CopyBlock(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                                 DWORD rop) {
     Dc* destDc = nullptr;
     Dc* sourceDc = nullptr;
     Surface* to = DrawTarget(dest, &destDc);
@@ -54,15 +54,28 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     if (to == nullptr || from == nullptr || rop != SRCCOPY || width < 0 || height < 0)
         return FALSE;
     if (port::ShouldFail("BitBlt")) return FALSE;
-    if (x == 0 && y == 0 && sx == 0 && sy == 0 && width == to->width && height == to->height &&
-        from->width == width && from->height == height && !to->mono && !from->mono && to != from) {
-        // One whole surface onto another of its size, as every redraw does.
-        std::copy(from->pixels.begin(), from->pixels.end(), to->pixels.begin());
-    } else {
-        CopyClipped(*to, *from, x, y, width, height, sx, sy);
-    }
+    CopyClipped(*to, *from, x, y, width, height, sx, sy);
     destDc->drawn = true;
     return TRUE;
+}
+
+}  // namespace
+
+// One whole surface onto another of its size, as every redraw does, is one
+// copy here; anything else goes to CopyBlock, which keeps this one light.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    Dc* destDc = nullptr;
+    Dc* sourceDc = nullptr;
+    Surface* to = DrawTarget(dest, &destDc);
+    Surface* from = DrawTarget(source, &sourceDc);
+    if (to != nullptr && from != nullptr && rop == SRCCOPY && !port::g_failuresPlanned && (x | y | sx | sy) == 0 &&
+        width == to->width && height == to->height && from->width == width && from->height == height &&
+        !to->mono && !from->mono && to != from) {
+        destDc->drawn = true;
+        std::copy(from->pixels.begin(), from->pixels.end(), to->pixels.begin());
+        return TRUE;
+    }
+    return CopyBlock(dest, x, y, width, height, source, sx, sy, rop);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {
