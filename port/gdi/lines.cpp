@@ -65,6 +65,7 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     unsigned long long low = static_cast<unsigned long long>(minor >= 0 ? length - 1 : length) * reciprocal;
     uint32_t* pixels = surface.pixels.data();
     ptrdiff_t index = static_cast<ptrdiff_t>(from.y) * rowStride + from.x;
+#pragma GCC unroll 2  // one loop test for two pixels
     for (ptrdiff_t left = length; left != 0; --left) {
         pixels[index] = pixel;
         const bool carry = __builtin_add_overflow(low, fraction, &low);
