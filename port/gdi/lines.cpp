@@ -54,10 +54,10 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     // reciprocal, so the offset grows by that sum's high half and by the
     // carry out of the low halves' sum: an addition with carry, and no
     // branch for the slope to mispredict.
-    const auto divisor = static_cast<unsigned long long>(2 * length);
+    const unsigned long long divisor = 2 * static_cast<unsigned long long>(length);
     const unsigned long long reciprocal =
-        divisor < kReciprocals.size() ? kReciprocals[divisor] : UINT64_MAX / divisor + 1;
-    const auto twiceMinor = static_cast<unsigned long long>(2 * (minor < 0 ? -minor : minor));
+        divisor < 2 * kTabledLine ? kReciprocals[divisor] : UINT64_MAX / divisor + 1;
+    const unsigned long long twiceMinor = 2 * static_cast<unsigned long long>(minor < 0 ? -minor : minor);
     const unsigned __int128 increase = static_cast<unsigned __int128>(reciprocal) * twiceMinor;
     const auto fraction = static_cast<unsigned long long>(increase);
     // A whole pixel a step only on a diagonal, where 2 |minor| is the divisor.

@@ -34,7 +34,7 @@ constexpr int kHandleKindBits = 4;
 template <class T, HandleKind K>
 class HandleTable {
 public:
-    constexpr HandleTable() = default;
+    constexpr HandleTable() noexcept = default;
 
     uintptr_t Add(std::unique_ptr<T> object) {
         uint32_t slot;
@@ -140,7 +140,7 @@ private:
 // torn down, so that nothing run at exit can find it gone.
 template <class T>
 union Lasting {
-    constexpr Lasting() : value() {}
+    constexpr Lasting() noexcept : value() {}
     ~Lasting() {}  // NOLINT(modernize-use-equals-default): the point is to do nothing
     T value;
 };
