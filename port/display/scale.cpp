@@ -99,25 +99,6 @@ RECT CoveringFromScreen(const RECT& screen, int factor) {
                 up(screen.bottom)};
 }
 
-void EnlargePixels(const uint32_t* pixels, int width, int height, int factor,
-                   std::vector<uint32_t>& out) {
-    factor = std::max(factor, 1);
-    if (factor == 1) {
-        out.assign(pixels, pixels + static_cast<size_t>(width) * height);
-        return;
-    }
-    int wide = width * factor;
-    out.resize(static_cast<size_t>(wide) * height * factor);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = out.data() + static_cast<size_t>(y) * factor * wide;
-        const uint32_t* source = pixels + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            std::fill_n(row + static_cast<size_t>(x) * factor, factor, source[x]);
-        for (int copy = 1; copy < factor; ++copy)
-            std::copy_n(row, wide, row + static_cast<size_t>(copy) * wide);
-    }
-}
-
 void Enlarge(const gdi::Surface& from, int factor, gdi::Surface& to) {
     factor = std::max(factor, 1);
     to.width = from.width * factor;

@@ -1,7 +1,5 @@
-// Block copies and lines.
+// Block copies and reading pixels.
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 
 #include "gdi/objects.h"
 #include "kernel/faults.h"
@@ -10,36 +8,45 @@ using namespace port::gdi;
 
 namespace {
 
-Surface* DrawTarget(HDC handle, Dc** dcOut) {
+[[gnu::always_inline]] inline Surface* DrawTarget(HDC handle, Dc** dcOut) {
     Dc* dc = Dcs().Find(handle);
     if (dc == nullptr) return nullptr;
     *dcOut = dc;
     return TargetSurface(*dc);
 }
 
-// Floor division by a positive divisor.
-long long FloorDiv(__int128 n, long long d) {
-    return static_cast<long long>(n >= 0 ? n / d : -((-n + d - 1) / d));
+// Any other copy, clipped against both surfaces: what lies outside the
+// source is left alone.
+[[gnu::noinline]] void CopyClipped(Surface& to, const Surface& from, int x, int y, int width, int height,
+                                   int sx, int sy) {
+    int x0 = std::max({0, -x, -sx});
+    int y0 = std::max({0, -y, -sy});
+    int x1 = std::min({width, to.width - x, from.width - sx});
+    int y1 = std::min({height, to.height - y, from.height - sy});
+    if (&from == &to && (x1 > x0)) {
+        // Overlapping copy within one surface: go through a copy.
+        Surface copy = from;
+        for (int row = y0; row < y1; ++row)
+            for (int col = x0; col < x1; ++col) to.Set(x + col, y + row, copy.At(sx + col, sy + row));
+    } else if (!to.mono && !from.mono && x + x0 == 0 && sx + x0 == 0 && x1 - x0 == to.width &&
+               to.width == from.width) {
+        // Whole rows of equal width lie end to end: one copy does them all.
+        const uint32_t* in = &from.pixels[static_cast<size_t>(sy + y0) * from.width];
+        std::copy(in, in + static_cast<size_t>(y1 - y0) * to.width, &to.pixels[static_cast<size_t>(y + y0) * to.width]);
+    } else if (!to.mono && !from.mono) {
+        for (int row = y0; row < y1; ++row) {
+            const uint32_t* in = &from.pixels[static_cast<size_t>(sy + row) * from.width + sx + x0];
+            std::copy(in, in + (x1 - x0), &to.pixels[static_cast<size_t>(y + row) * to.width + x + x0]);
+        }
+    } else {
+        for (int row = y0; row < y1; ++row)
+            for (int col = x0; col < x1; ++col) to.Set(x + col, y + row, from.At(sx + col, sy + row));
+    }
 }
 
-// Below this length every number of a line's walk fits in 32 bits.
-constexpr long long kShortLine = 40000;
-
-// The rounded-up reciprocals 2^64 / d of the divisors of lines shorter than
-// kTabledLine, worked out by the compiler: a line needs no division at all.
-constexpr long long kTabledLine = 256;
-using Reciprocals = std::array<unsigned long long, static_cast<size_t>(2 * kTabledLine)>;
-
-constexpr Reciprocals MakeReciprocals() {
-    Reciprocals table{};
-    for (size_t d = 1; d < table.size(); ++d) table[d] = UINT64_MAX / d + 1;
-    return table;
-}
-constexpr Reciprocals kReciprocals = MakeReciprocals();
-
-}  // namespace
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+// Any block copy, checked and clipped.
+[[gnu::noinline]] BOOL CopyBlock(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                                 DWORD rop) {
     Dc* destDc = nullptr;
     Dc* sourceDc = nullptr;
     Surface* to = DrawTarget(dest, &destDc);
@@ -47,136 +54,28 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     if (to == nullptr || from == nullptr || rop != SRCCOPY || width < 0 || height < 0)
         return FALSE;
     if (port::ShouldFail("BitBlt")) return FALSE;
-    // Clip against both surfaces; what lies outside the source is left alone.
-    int x0 = std::max({0, -x, -sx});
-    int y0 = std::max({0, -y, -sy});
-    int x1 = std::min({width, to->width - x, from->width - sx});
-    int y1 = std::min({height, to->height - y, from->height - sy});
-    if (from == to && (x1 > x0)) {
-        // Overlapping copy within one surface: go through a copy.
-        Surface copy = *from;
-        for (int row = y0; row < y1; ++row)
-            for (int col = x0; col < x1; ++col) to->Set(x + col, y + row, copy.At(sx + col, sy + row));
-    } else if (!to->mono && !from->mono && x + x0 == 0 && sx + x0 == 0 && x1 - x0 == to->width &&
-               to->width == from->width) {
-        // Whole rows of equal width lie end to end: one copy does them all.
-        const uint32_t* in = &from->pixels[static_cast<size_t>(sy + y0) * from->width];
-        std::copy(in, in + static_cast<size_t>(y1 - y0) * to->width, &to->pixels[static_cast<size_t>(y + y0) * to->width]);
-    } else if (!to->mono && !from->mono) {
-        for (int row = y0; row < y1; ++row) {
-            const uint32_t* in = &from->pixels[static_cast<size_t>(sy + row) * from->width + sx + x0];
-            std::copy(in, in + (x1 - x0), &to->pixels[static_cast<size_t>(y + row) * to->width + x + x0]);
-        }
-    } else {
-        for (int row = y0; row < y1; ++row)
-            for (int col = x0; col < x1; ++col) to->Set(x + col, y + row, from->At(sx + col, sy + row));
-    }
+    CopyClipped(*to, *from, x, y, width, height, sx, sy);
     destDc->drawn = true;
     return TRUE;
 }
 
-BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
-    Dc* dc = Dcs().Find(handle);
-    if (dc == nullptr) return FALSE;
-    if (previous != nullptr) *previous = dc->position;
-    dc->position = POINT{x, y};
-    return TRUE;
-}
+}  // namespace
 
-// A one-pixel line from the current position up to but not including (x, y):
-// one pixel per step along the major axis, and on the minor axis the exact
-// line's value rounded to the nearest pixel, a half going to the smaller
-// coordinate (up or left). That is the rule Windows' GDI draws with as Wine
-// shows it, found by comparing thousands of lines drawn there with ours.
-BOOL LineTo(HDC handle, int x, int y) {
-    Dc* dc = nullptr;
-    Surface* surface = DrawTarget(handle, &dc);
-    if (dc == nullptr) return FALSE;
-    POINT from = dc->position;
-    dc->position = POINT{x, y};
-    Object* pen = FindObject(port::ToHandle<HGDIOBJ>(dc->pen), ObjectKind::Pen);
-    if (surface == nullptr || pen == nullptr || pen->penStyle != PS_SOLID) return TRUE;
-    uint32_t pixel = PixelFromColorRef(pen->color);
-    long long dx = static_cast<long long>(x) - from.x;
-    long long dy = static_cast<long long>(y) - from.y;
-    bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    long long length = std::llabs(major), step = major > 0 ? 1 : -1;
-    // Only the steps whose major coordinate lies on the surface are walked,
-    // so a far-off end point costs no more than the surface is wide.
-    long long start = xMajor ? from.x : from.y, extent = xMajor ? surface->width : surface->height;
-    long long first = std::max(0LL, step > 0 ? -start : start - extent + 1);
-    long long last = std::min(length, step > 0 ? extent - start : start + 1);
-    if (first >= last) {
-        dc->drawn = true;
+// One whole surface onto another of its size, as every redraw does, is one
+// copy here; anything else goes to CopyBlock, which keeps this one light.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    Dc* destDc = nullptr;
+    Dc* sourceDc = nullptr;
+    Surface* to = DrawTarget(dest, &destDc);
+    Surface* from = DrawTarget(source, &sourceDc);
+    if (to != nullptr && from != nullptr && rop == SRCCOPY && !port::g_failuresPlanned && (x | y | sx | sy) == 0 &&
+        width == to->width && height == to->height && from->width == width && from->height == height &&
+        !to->mono && !from->mono && to != from) {
+        destDc->drawn = true;
+        std::copy(from->pixels.begin(), from->pixels.end(), to->pixels.begin());
         return TRUE;
     }
-    if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
-    uint32_t* pixels = surface->pixels.data();
-    const long long width = surface->width;
-    const long long minorStart = xMajor ? from.y : from.x;
-    const long long minorExtent = xMajor ? surface->height : width;
-    const long long minorUnit = xMajor ? width : 1, majorUnit = xMajor ? 1 : width;
-    // The major coordinate stays on the surface over the walked steps; the
-    // minor one is checked.
-    auto put = [&](long long i, long long offset) {
-        long long minorAt = minorStart + offset;
-        if (static_cast<unsigned long long>(minorAt) < static_cast<unsigned long long>(minorExtent))
-            pixels[(start + i * step) * majorUnit + minorAt * minorUnit] = pixel;
-    };
-    // The minor offset at step i is round(i * minor / length), halves down:
-    // floor((2 i minor + length - 1) / 2 length).
-    const long long divisor = 2 * length;
-    if (length < kShortLine) {
-        // Every number below 2^32. Going up or left the offset is the same
-        // as -((2 i |minor| + length) / 2 length), so each step divides a
-        // non-negative number, and the division is a multiplication by the
-        // divisor's rounded-up reciprocal, exact for 32-bit numbers (Lemire's
-        // direct division): no step waits on the one before, nor on a branch
-        // that follows the slope.
-        const unsigned long long reciprocal = length < kTabledLine
-                                                  ? kReciprocals[static_cast<size_t>(divisor)]
-                                                  : UINT64_MAX / static_cast<unsigned long long>(divisor) + 1;
-        const unsigned long long twiceMinor = 2 * static_cast<unsigned long long>(std::llabs(minor));
-        const long long sign = minor >= 0 ? 1 : -1;
-        unsigned long long numerator =
-            static_cast<unsigned long long>(first) * twiceMinor + static_cast<unsigned long long>(minor >= 0 ? length - 1 : length);
-        auto quotient = [reciprocal](unsigned long long n) {
-            return static_cast<long long>((static_cast<unsigned __int128>(reciprocal) * n) >> 64);
-        };
-        // The offset only grows away from the start, so when the first and
-        // the last walked pixel lie on the surface every one between does:
-        // the walk then steps an index and checks nothing.
-        long long firstAt = minorStart + sign * quotient(numerator);
-        unsigned long long lastNumerator =
-            numerator + static_cast<unsigned long long>(last - 1 - first) * twiceMinor;
-        long long lastAt = minorStart + sign * quotient(lastNumerator);
-        if (firstAt >= 0 && firstAt < minorExtent && lastAt >= 0 && lastAt < minorExtent) {
-            const long long minorStride = sign * minorUnit, majorStride = step * majorUnit;
-            long long index = (start + first * step) * majorUnit + minorStart * minorUnit;
-            for (long long i = first; i < last; ++i, numerator += twiceMinor, index += majorStride)
-                pixels[index + quotient(numerator) * minorStride] = pixel;
-        } else {
-            for (long long i = first; i < last; ++i, numerator += twiceMinor)
-                put(i, sign * quotient(numerator));
-        }
-    } else {
-        // Found once, in 128 bits since i and minor may both span the 32-bit
-        // range, and then carried from step to step as a quotient and a
-        // remainder, without dividing.
-        const long long stride = 2 * minor;  // |stride| <= divisor: one carry a step at most
-        __int128 numerator = 2 * static_cast<__int128>(first) * minor + length - 1;
-        long long offset = FloorDiv(numerator, divisor);
-        long long remainder = static_cast<long long>(numerator - static_cast<__int128>(offset) * divisor);
-        for (long long i = first; i < last; ++i) {
-            put(i, offset);
-            remainder += stride;
-            if (remainder >= divisor) remainder -= divisor, ++offset;
-            else if (remainder < 0) remainder += divisor, --offset;
-        }
-    }
-    dc->drawn = true;
-    return TRUE;
+    return CopyBlock(dest, x, y, width, height, source, sx, sy, rop);
 }
 
 COLORREF GetPixel(HDC handle, int x, int y) {

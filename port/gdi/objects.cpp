@@ -12,6 +12,7 @@ constexpr int kMaxBitmapSide = 16384;
 std::unique_ptr<Object> MakePen(COLORREF color, int style) {
     auto pen = std::make_unique<Object>(ObjectKind::Pen);
     pen->color = color & 0x00FFFFFF;
+    pen->pixel = PixelFromColorRef(pen->color);
     pen->penStyle = style;
     return pen;
 }
@@ -19,6 +20,7 @@ std::unique_ptr<Object> MakePen(COLORREF color, int style) {
 std::unique_ptr<Object> MakeBrush(COLORREF color) {
     auto brush = std::make_unique<Object>(ObjectKind::Brush);
     brush->color = color & 0x00FFFFFF;
+    brush->pixel = PixelFromColorRef(brush->color);
     return brush;
 }
 
@@ -37,7 +39,7 @@ uintptr_t StockObject(int index) {
         else if (index == BLACK_PEN) object = MakePen(0, PS_SOLID);
         else object = MakePen(0, 5 /* PS_NULL */);
         object->stock = true;
-        stock[index] = Objects().Add(std::move(object));
+        stock[index] = AddObject(std::move(object));
     }
     return stock[index];
 }
@@ -48,7 +50,7 @@ uintptr_t DefaultBitmap() {
         auto bitmap = std::make_unique<Object>(ObjectKind::Bitmap);
         bitmap->stock = true;
         bitmap->surface = Surface(1, 1, true, 0);
-        handle = Objects().Add(std::move(bitmap));
+        handle = AddObject(std::move(bitmap));
     }
     return handle;
 }
@@ -63,12 +65,12 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     (void)width;  // every pen the program makes is one pixel wide
     if (port::ShouldFail("CreatePen")) return nullptr;
     if (style != PS_SOLID) return nullptr;
-    return port::ToHandle<HPEN>(Objects().Add(MakePen(color, style)));
+    return port::ToHandle<HPEN>(AddObject(MakePen(color, style)));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
     if (port::ShouldFail("CreateSolidBrush")) return nullptr;
-    return port::ToHandle<HBRUSH>(Objects().Add(MakeBrush(color)));
+    return port::ToHandle<HBRUSH>(AddObject(MakeBrush(color)));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
@@ -78,13 +80,10 @@ HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
         return nullptr;
     // A window's DC has the display's format; a memory DC that of its bitmap.
     bool mono = false;
-    if (dc->window == nullptr) {
-        Object* current = Objects().Find(dc->bitmap);
-        mono = current != nullptr && current->surface.mono;
-    }
+    if (dc->window == nullptr) mono = dc->bitmap->surface.mono;
     auto bitmap = std::make_unique<Object>(ObjectKind::Bitmap);
     bitmap->surface = Surface(width, height, mono, 0);
-    return port::ToHandle<HBITMAP>(Objects().Add(std::move(bitmap)));
+    return port::ToHandle<HBITMAP>(AddObject(std::move(bitmap)));
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {

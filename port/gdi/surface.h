@@ -3,17 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include <windows.h>
 
 namespace port::gdi {
 
+// Pixels start on a 64-byte line. A block copy between two surfaces is then
+// between addresses that differ by whole lines, which the processor's string
+// copy needs for its full speed: off by 16 bytes, the copy of a face takes
+// about twice as long.
+template <class T>
+struct LineAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+    LineAligned() = default;
+    template <class U>
+    constexpr LineAligned(const LineAligned<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const LineAligned<U>&) const noexcept { return true; }
+};
+using Pixels = std::vector<uint32_t, LineAligned<uint32_t>>;
+
 struct Surface {
     int width = 0;
     int height = 0;
     bool mono = false;
-    std::vector<uint32_t> pixels;
+    Pixels pixels;
 
     Surface() = default;
     Surface(int w, int h, bool isMono, uint32_t fill = 0)

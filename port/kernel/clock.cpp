@@ -4,6 +4,7 @@
 #include "kernel/clock.h"
 
 #include <chrono>
+#include <climits>
 #include <ctime>
 
 #include "kernel/wall_watch.h"
@@ -33,19 +34,31 @@ int64_t CivilToMs(const SYSTEMTIME& st) {
 }
 
 SYSTEMTIME CivilFromMs(int64_t ms) {
-    auto tp = sys_time<milliseconds>{milliseconds{ms}};
-    auto date = floor<days>(tp);
-    year_month_day ymd{date};
-    hh_mm_ss<milliseconds> hms{tp - date};
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(static_cast<int>(ymd.year()));
-    st.wMonth = static_cast<WORD>(static_cast<unsigned>(ymd.month()));
-    st.wDay = static_cast<WORD>(static_cast<unsigned>(ymd.day()));
-    st.wDayOfWeek = static_cast<WORD>(weekday{date}.c_encoding());
-    st.wHour = static_cast<WORD>(hms.hours().count());
-    st.wMinute = static_cast<WORD>(hms.minutes().count());
-    st.wSecond = static_cast<WORD>(hms.seconds().count());
-    st.wMilliseconds = static_cast<WORD>(hms.subseconds().count());
+    // The date changes once a day: it is worked out again only then, and
+    // the time of day is a few divisions by constants.
+    struct Day {
+        int64_t number = INT64_MIN;
+        SYSTEMTIME date{};
+    };
+    static thread_local Day last;
+    constexpr int64_t kMsPerDay = 86'400'000;
+    int64_t day = ms / kMsPerDay - (ms % kMsPerDay < 0 ? 1 : 0);
+    if (day != last.number) {
+        auto date = sys_days{days{day}};
+        year_month_day ymd{date};
+        last.number = day;
+        last.date = SYSTEMTIME{};
+        last.date.wYear = static_cast<WORD>(static_cast<int>(ymd.year()));
+        last.date.wMonth = static_cast<WORD>(static_cast<unsigned>(ymd.month()));
+        last.date.wDay = static_cast<WORD>(static_cast<unsigned>(ymd.day()));
+        last.date.wDayOfWeek = static_cast<WORD>(weekday{date}.c_encoding());
+    }
+    SYSTEMTIME st = last.date;
+    auto ofDay = static_cast<uint32_t>(ms - day * kMsPerDay);  // below a day's 86,400,000
+    st.wHour = static_cast<WORD>(ofDay / 3'600'000);
+    st.wMinute = static_cast<WORD>(ofDay / 60'000 % 60);
+    st.wSecond = static_cast<WORD>(ofDay / 1000 % 60);
+    st.wMilliseconds = static_cast<WORD>(ofDay % 1000);
     return st;
 }
 

@@ -78,12 +78,54 @@ struct Conversion {
     PutPadded(out, conv, first, static_cast<int>(end - first), prefix);
 }
 
+// "00" to "99", for the two-digit fields of times and dates.
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (size_t i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} kDigitPairs;
+
+// A format of plain characters and "%02d" fields of 0 to 99 - the clock's
+// time, "%02d:%02d:%02d" - put in one pass with nothing to parse. -1 for any
+// other format or value, or an output near the limit; what it wrote by then
+// is what the general pass writes there too. It is given a copy of the
+// arguments, so that the general pass reads them again from the first.
+int PutPlain(char* buffer, const char* format, va_list args) {
+    int length = 0;
+    const char* p = format;
+    for (; *p != '\0' && length <= kMaxOutput - 3; ++p) {
+        if (*p != '%') {
+            buffer[length++] = *p;
+            continue;
+        }
+        if (p[1] != '0' || p[2] != '2' || p[3] != 'd') break;
+        auto value = static_cast<size_t>(static_cast<unsigned>(va_arg(args, int)));
+        if (value > 99) break;
+        buffer[length] = kDigitPairs.text[2 * value];
+        buffer[length + 1] = kDigitPairs.text[2 * value + 1];
+        length += 2;
+        p += 3;
+    }
+    if (*p != '\0') return -1;
+    buffer[length] = '\0';
+    return length;
+}
+
 }  // namespace
 
 int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
     if (buffer == nullptr) return -1;
     Output out(buffer);
     if (format == nullptr) return out.Finish();
+    va_list plain;
+    va_copy(plain, args);
+    int plainLength = PutPlain(buffer, format, plain);
+    va_end(plain);
+    if (plainLength >= 0) return plainLength;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             out.Put(*p);

@@ -12,5 +12,5 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     if (!surface) return nullptr;
     auto bitmap = std::make_unique<port::gdi::Object>(port::gdi::ObjectKind::Bitmap);
     bitmap->surface = std::move(*surface);
-    return port::ToHandle<HBITMAP>(port::gdi::Objects().Add(std::move(bitmap)));
+    return port::ToHandle<HBITMAP>(port::gdi::AddObject(std::move(bitmap)));
 }

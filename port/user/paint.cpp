@@ -35,9 +35,10 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC dc) {
     port::gdi::Dc* entry = port::gdi::Dcs().Find(dc);
-    if (entry == nullptr || entry->window != hwnd) return 0;
+    // Only a window's own DC is given back; a memory DC is DeleteDC's.
+    if (entry == nullptr || entry->window == nullptr || entry->window != hwnd) return 0;
     bool drawn = entry->drawn;
-    port::gdi::DeleteWindowDc(dc);
+    port::gdi::DeleteWindowDc(dc, *entry);
     if (drawn) port::display::PresentWindow(hwnd);
     return 1;
 }

@@ -86,7 +86,7 @@ std::vector<uint32_t> DialogPicture(HWND dialog, int* width, int* height) {
     gdi::Surface picture = user::WholeWindowPicture(dialog).value_or(gdi::Surface{});
     if (width != nullptr) *width = picture.width;
     if (height != nullptr) *height = picture.height;
-    return picture.pixels;
+    return std::vector<uint32_t>(picture.pixels.begin(), picture.pixels.end());
 }
 
 }  // namespace port::testing

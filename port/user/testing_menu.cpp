@@ -54,7 +54,9 @@ std::vector<NotifyIconInfo> NotifyIcons() {
     std::vector<NotifyIconInfo> all;
     for (const shell::NotifyIcon* icon : shell::NotifyIcons())
         all.push_back(NotifyIconInfo{icon->owner, icon->id, icon->callbackMessage, icon->tip, icon->image.width,
-                                     icon->image.height, icon->image.pixels, icon->transparent});
+                                     icon->image.height,
+                                     std::vector<uint32_t>(icon->image.pixels.begin(), icon->image.pixels.end()),
+                                     icon->transparent});
     return all;
 }
 

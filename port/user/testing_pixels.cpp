@@ -9,7 +9,8 @@ namespace port::testing {
 
 std::vector<uint32_t> WindowPixels(HWND hwnd) {
     user::Window* window = user::FindWindowEntry(hwnd);
-    return window != nullptr ? window->surface.pixels : std::vector<uint32_t>{};
+    if (window == nullptr) return {};
+    return std::vector<uint32_t>(window->surface.pixels.begin(), window->surface.pixels.end());
 }
 
 uint32_t WindowPixel(HWND hwnd, int x, int y) {
@@ -20,7 +21,8 @@ uint32_t WindowPixel(HWND hwnd, int x, int y) {
 
 std::vector<uint32_t> ScaledWindowPixels(HWND hwnd, int factor) {
     gdi::Surface picture;
-    return user::ScaledPicture(hwnd, factor, picture) ? picture.pixels : std::vector<uint32_t>{};
+    if (!user::ScaledPicture(hwnd, factor, picture)) return {};
+    return std::vector<uint32_t>(picture.pixels.begin(), picture.pixels.end());
 }
 
 bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {

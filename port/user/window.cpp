@@ -39,18 +39,6 @@ RECT PlacedRect(int x, int y, int width, int height) {
     return RECT{left, top, left + width, top + height};
 }
 
-WindowTable& Windows() {
-    static WindowTable table;
-    return table;
-}
-
-Window* FindWindowEntry(HWND hwnd) { return Windows().Find(hwnd); }
-
-gdi::Surface* WindowSurface(HWND hwnd) {
-    Window* window = FindWindowEntry(hwnd);
-    return window != nullptr ? &window->surface : nullptr;
-}
-
 }  // namespace port::user
 
 using namespace port::user;

@@ -54,7 +54,13 @@ LONG SaturatedSum(int64_t a, int64_t b);
 // right or down that its far edge would leave the 32-bit range is moved back
 // until it fits, so that it keeps its size (a drag reads the size back).
 RECT PlacedRect(int x, int y, int width, int height);
-WindowTable& Windows();
-Window* FindWindowEntry(HWND hwnd);
+inline constinit Lasting<WindowTable> g_windows;
+inline WindowTable& Windows() { return g_windows.value; }
+inline Window* FindWindowEntry(HWND hwnd) { return Windows().Find(hwnd); }
+// The client-area pixels of a window, or null for no such window.
+inline gdi::Surface* WindowSurface(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    return window != nullptr ? &window->surface : nullptr;
+}
 
 }  // namespace port::user

@@ -329,7 +329,8 @@ TEST(TextPicture, MenuAndDialogTextsAreDrawn) {
         y += lineHeight;
     }
     EXPECT_TRUE(port::testing::WriteBmp(QUORVANE_BINARY_DIR "/tests/text/text_samples.bmp",
-                                        surface.pixels, surface.width, surface.height));
+                                        std::vector<uint32_t>(surface.pixels.begin(), surface.pixels.end()),
+                                        surface.width, surface.height));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The debug channel's line: prefix, message, line end, and never more than
 // 256 bytes however long the message.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,33 @@ TEST(Wsprintf, TheConversionsTheProgramUses) {
     char out[64];
     wsprintfA(out, "Quorvane  Ver.%s (Build no.%s)", "1.00", "01");
     EXPECT_STREQ(out, "Quorvane  Ver.1.00 (Build no.01)");
+}
+
+// "%02d" has a path of its own for the clock's fields; every value, and the
+// 1,024-byte limit, come out as the general conversion ("%002d") puts them.
+TEST(Wsprintf, TwoDigitFieldsAsTheGeneralConversion) {
+    for (int value : {0, 1, 9, 10, 42, 99, 100, 101, 12345, -1, -9, -10, -99, -100, INT_MAX, INT_MIN}) {
+        char fast[64], general[64];
+        wsprintfA(fast, "<%02d:%02d>", value, 7);
+        wsprintfA(general, "<%002d:%002d>", value, 7);
+        EXPECT_STREQ(fast, general) << value;
+    }
+    char out[16];
+    wsprintfA(out, "%02d:%02d:%02d", 9, 5, 0);
+    EXPECT_STREQ(out, "09:05:00");
+    // Near the limit: a field that would cross it is cut as the general path
+    // cuts it, whatever plain characters come before and after.
+    for (size_t lead = 1017; lead <= 1024; ++lead) {
+        for (const char* tail : {"%02d", "%02d!", "%02d%02d"}) {
+            std::string fast = std::string(lead, 'z') + tail, general = fast;
+            for (size_t at; (at = general.find("%02d")) != std::string::npos;) general.replace(at, 4, "%002d");
+            char fastOut[1100], generalOut[1100];
+            int fastLength = wsprintfA(fastOut, fast.c_str(), 42, 7);
+            int generalLength = wsprintfA(generalOut, general.c_str(), 42, 7);
+            EXPECT_EQ(fastLength, generalLength) << lead << tail;
+            EXPECT_STREQ(fastOut, generalOut) << lead << tail;
+        }
+    }
 }
 
 }  // namespace

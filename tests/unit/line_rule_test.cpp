@@ -2,6 +2,8 @@
 // tests/wine): each row below is a line as that platform drew it, listed
 // from its start; the end point is left out. All but the fifth to seventh
 // are lines whose halfway steps a plain Bresenham walk settles the other way.
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -112,6 +114,74 @@ TEST_F(LineRule, MatchesThePlatformsLines) {
         EXPECT_EQ(Draw(line.from, line.to), Parse(line.pixels))
             << "line from " << line.from.x << "," << line.from.y << " to " << line.to.x << ","
             << line.to.y;
+}
+
+// The rule itself, for every line from a few starts to every end within 20
+// pixels of them on the surface: one pixel per step along the major axis,
+// and on the minor one the exact value rounded to nearest, halves going up
+// or left. Only the line's box (and a pixel round it) is looked at.
+Pixels RulePixels(POINT from, POINT to) {
+    long long dx = to.x - from.x, dy = to.y - from.y;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    long long length = std::llabs(xMajor ? dx : dy), minor = xMajor ? dy : dx;
+    long long step = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    Pixels pixels;
+    for (long long i = 0; i < length; ++i) {
+        long long offset = minor >= 0 ? (2 * i * minor + length - 1) / (2 * length)
+                                      : -((2 * i * -minor + length) / (2 * length));
+        long long major = i * step;
+        pixels.insert(xMajor ? std::pair<int, int>(from.x + major, from.y + offset)
+                             : std::pair<int, int>(from.x + offset, from.y + major));
+    }
+    return pixels;
+}
+
+TEST_F(LineRule, EveryShortLineOnTheSurfaceFollowsTheRule) {
+    const POINT starts[] = {{25, 25}, {0, 0}, {199, 0}, {0, 199}, {199, 199}, {100, 7}};
+    for (POINT from : starts) {
+        for (int ey = from.y - 20; ey <= from.y + 20; ++ey) {
+            for (int ex = from.x - 20; ex <= from.x + 20; ++ex) {
+                if (ex < 0 || ey < 0 || ex >= 200 || ey >= 200) continue;
+                RECT box = {std::max(0, std::min<int>(from.x, ex) - 1), std::max(0, std::min<int>(from.y, ey) - 1),
+                            std::min(200, std::max<int>(from.x, ex) + 2), std::min(200, std::max<int>(from.y, ey) + 2)};
+                FillRect(dc_, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                MoveToEx(dc_, from.x, from.y, nullptr);
+                LineTo(dc_, ex, ey);
+                Pixels drawn;
+                for (int y = box.top; y < box.bottom; ++y)
+                    for (int x = box.left; x < box.right; ++x)
+                        if (GetPixel(dc_, x, y) == RGB(255, 255, 255)) drawn.insert({x, y});
+                ASSERT_EQ(drawn, RulePixels(from, POINT{ex, ey}))
+                    << "line from " << from.x << "," << from.y << " to " << ex << "," << ey;
+            }
+        }
+    }
+}
+
+// Lines of 256 steps and more, whose divisors the walk works out rather
+// than looks up, on a surface big enough to hold them.
+TEST_F(LineRule, LongLinesOnTheSurfaceFollowTheRuleToo) {
+    constexpr int kSide = 700;
+    HDC dc = CreateCompatibleDC(dc_);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc_, kSide, kSide);
+    ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+    SelectObject(dc, pen_);
+    const POINT lines[][2] = {{{0, 0}, {699, 350}},   {{699, 699}, {0, 443}}, {{3, 690}, {512, 1}},
+                              {{350, 0}, {351, 699}}, {{10, 10}, {266, 11}},  {{600, 20}, {20, 600}}};
+    for (const auto& line : lines) {
+        RECT all = {0, 0, kSide, kSide};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        MoveToEx(dc, line[0].x, line[0].y, nullptr);
+        LineTo(dc, line[1].x, line[1].y);
+        Pixels drawn;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (GetPixel(dc, x, y) == RGB(255, 255, 255)) drawn.insert({x, y});
+        EXPECT_EQ(drawn, RulePixels(line[0], line[1]))
+            << "line from " << line[0].x << "," << line[0].y << " to " << line[1].x << "," << line[1].y;
+    }
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 // End points far off the surface: only the part on it is drawn, with the

@@ -110,8 +110,8 @@ TEST(ScaleArithmetic, EnlargingMakesEveryPixelASquare) {
     Enlarge(from, 2, to);
     ASSERT_EQ(to.width, 6);
     ASSERT_EQ(to.height, 4);
-    const std::vector<uint32_t> expected = {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,
-                                            4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
+    const port::gdi::Pixels expected = {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,
+                                        4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
     EXPECT_EQ(to.pixels, expected);
     Enlarge(from, 1, to);  // the same buffer, made smaller again
     EXPECT_EQ(to.pixels, from.pixels);

@@ -49,7 +49,7 @@ TEST_F(TipOnDesktop, RestingOnTheIconShowsTheTipUnderThePointerAndLeavingOrAClic
     // The tip's text in the tooltip look.
     x11test::Picture want;
     port::gdi::Surface drawn = port::display::x11::TipPicture(u"Quorvane");
-    want.width = drawn.width, want.height = drawn.height, want.pixels = drawn.pixels;
+    want.width = drawn.width, want.height = drawn.height, want.pixels.assign(drawn.pixels.begin(), drawn.pixels.end());
     EXPECT_EQ(t.width, want.width);
     EXPECT_EQ(t.height, want.height);
     x11test::Picture shot;

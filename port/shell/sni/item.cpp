@@ -254,7 +254,7 @@ void RememberRecord(Item& item) {
     const NotifyIcon* record = FindNotifyIcon(item.owner, item.id);
     if (record == nullptr) return;
     item.tip = record->tip;
-    item.pixels = record->image.pixels;
+    item.pixels.assign(record->image.pixels.begin(), record->image.pixels.end());
     item.transparent = record->transparent;
 }
 
@@ -265,7 +265,9 @@ void SignalChanges(Item& item) {
         Signal("NewTitle");
         Signal("NewToolTip");
     }
-    if (record->image.pixels != item.pixels || record->transparent != item.transparent)
+    const gdi::Pixels& pixels = record->image.pixels;
+    if (!std::equal(pixels.begin(), pixels.end(), item.pixels.begin(), item.pixels.end()) ||
+        record->transparent != item.transparent)
         Signal("NewIcon");
     RememberRecord(item);
 }
