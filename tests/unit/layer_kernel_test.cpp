@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "port/testing.h"
+#include "support/civil_time.h"
 
 namespace {
 
@@ -100,13 +101,11 @@ TEST(Timers, ALateTimerGivesOneMessageNotAPile) {
 // date kept from one reading to the next only while the day lasts: each
 // case is set, then read a millisecond before and after a step.
 TEST(VirtualClock, EveryReadingHasItsDateAndTime) {
-    struct Reading {
-        int year, month, day, weekday, hour, minute, second, ms;
-    };
+    using support::CivilTime;
     struct Case {
-        Reading set;
+        CivilTime set;
         DWORD step;
-        Reading after;
+        CivilTime after;
     } cases[] = {
         {{2026, 12, 20, 0, 10, 8, 0, 0}, 1000, {2026, 12, 20, 0, 10, 8, 1, 0}},
         {{2026, 12, 31, 4, 23, 59, 59, 999}, 1, {2027, 1, 1, 5, 0, 0, 0, 0}},
@@ -115,27 +114,13 @@ TEST(VirtualClock, EveryReadingHasItsDateAndTime) {
         {{1969, 12, 31, 3, 23, 59, 59, 999}, 1, {1970, 1, 1, 4, 0, 0, 0, 0}},
         {{1969, 12, 31, 3, 0, 0, 0, 0}, 3600 * 1000 + 61 * 1000 + 7, {1969, 12, 31, 3, 1, 1, 1, 7}},
     };
-    auto expect = [](const Reading& want, const char* what) {
+    auto expect = [](const CivilTime& want, const char* what) {
         SYSTEMTIME st{};
         GetLocalTime(&st);
-        EXPECT_EQ(st.wYear, want.year) << what;
-        EXPECT_EQ(st.wMonth, want.month) << what;
-        EXPECT_EQ(st.wDay, want.day) << what;
-        EXPECT_EQ(st.wDayOfWeek, want.weekday) << what;
-        EXPECT_EQ(st.wHour, want.hour) << what;
-        EXPECT_EQ(st.wMinute, want.minute) << what;
-        EXPECT_EQ(st.wSecond, want.second) << what;
-        EXPECT_EQ(st.wMilliseconds, want.ms) << what;
+        EXPECT_EQ(support::Show(st), support::Show(want)) << what;
     };
     for (const Case& c : cases) {
-        SYSTEMTIME set{};
-        set.wYear = static_cast<WORD>(c.set.year);
-        set.wMonth = static_cast<WORD>(c.set.month);
-        set.wDay = static_cast<WORD>(c.set.day);
-        set.wHour = static_cast<WORD>(c.set.hour);
-        set.wMinute = static_cast<WORD>(c.set.minute);
-        set.wSecond = static_cast<WORD>(c.set.second);
-        set.wMilliseconds = static_cast<WORD>(c.set.ms);
+        SYSTEMTIME set = support::ToSystemTime(c.set);
         port::testing::SetLocalTime(set);
         expect(c.set, "as set");
         port::testing::AdvanceTime(c.step);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "port/testing.h"
+#include "support/civil_time.h"
 
 namespace {
 
@@ -51,25 +52,13 @@ void RunTicks(size_t count) {
     while (g_seen.size() < until && GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
 }
 
-struct Civil {
-    int year, month, day, dayOfWeek, hour, minute, second;
-};
-
-std::string Show(const Civil& c) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d (%d) %02d:%02d:%02d", c.year, c.month, c.day,
-                  c.dayOfWeek, c.hour, c.minute, c.second);
-    return text;
-}
-std::string Show(const SYSTEMTIME& st) {
-    return Show(
-        Civil{st.wYear, st.wMonth, st.wDay, st.wDayOfWeek, st.wHour, st.wMinute, st.wSecond});
-}
+using support::CivilTime;
+using support::Show;
 
 struct Crossing {
     const char* zone;
-    Civil utc;                    // the wall clock when the timer is set
-    std::vector<Civil> expected;  // local time at the next ticks
+    CivilTime utc;                    // the wall clock when the timer is set
+    std::vector<CivilTime> expected;  // local time at the next ticks
 };
 
 // Day of week: 0 Sunday.
@@ -118,14 +107,7 @@ TEST_P(TimeZoneCrossing, EachTickShowsTheZonesTimeOfThatSecond) {
     std::string file = kZones + "/" + c.zone;
     if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (Debian's tzdata)";
     setenv("TZ", file.c_str(), 1);
-    SYSTEMTIME utc{};
-    utc.wYear = static_cast<WORD>(c.utc.year);
-    utc.wMonth = static_cast<WORD>(c.utc.month);
-    utc.wDay = static_cast<WORD>(c.utc.day);
-    utc.wHour = static_cast<WORD>(c.utc.hour);
-    utc.wMinute = static_cast<WORD>(c.utc.minute);
-    utc.wSecond = static_cast<WORD>(c.utc.second);
-    port::testing::SetUtcTime(utc);
+    port::testing::SetUtcTime(support::ToSystemTime(c.utc));
     HWND hwnd = MakeTickingWindow();
     RunTicks(c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "port/testing.h"
+#include "support/civil_time.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ int WholeSecondOfDay(const SYSTEMTIME& st) {
 }
 
 SYSTEMTIME At(int hour, int minute, int second, int ms) {
-    SYSTEMTIME st{};
-    st.wYear = 2026;
-    st.wMonth = 12;
-    st.wDay = 20;
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
+    return support::ToSystemTime({2026, 12, 20, 0, hour, minute, second, ms});
 }
 
 class TimerSchedule : public ::testing::Test {

@@ -22,11 +22,8 @@ inline const char kMenuClass[] = "#32768";
 inline const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 inline bool HaveTools() {
-    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"}) {
-        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(line.c_str()) != 0) return false;
-    }
-    return true;
+    return ToolsInstalled(
+        {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"});
 }
 
 // Which parts of the layer this build has, asked of the layer itself.

@@ -49,6 +49,14 @@ bool SelectionOwned(const std::string& display, const char* selection) {
 
 }  // namespace
 
+bool ToolsInstalled(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools) {
+        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        if (std::system(line.c_str()) != 0) return false;
+    }
+    return true;
+}
+
 std::string Hex(unsigned long window) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", window);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -131,6 +132,8 @@ private:
 };
 
 std::string Hex(unsigned long window);
+// Whether every one of `tools` is a command on the PATH.
+bool ToolsInstalled(std::initializer_list<const char*> tools);
 // Runs an X tool against `display`; its standard output.
 std::string ToolOn(const std::string& display, const std::string& command);
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

@@ -22,12 +22,8 @@ using namespace x11test;
 const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 bool HaveTools() {
-    for (const char* tool :
-         {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"}) {
-        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(line.c_str()) != 0) return false;
-    }
-    return true;
+    return ToolsInstalled(
+        {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"});
 }
 
 // How a screen asks for a factor: its resources, and the variable.

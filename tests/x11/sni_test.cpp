@@ -25,12 +25,8 @@ const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 constexpr int kPanelWidth = kScreenWidth / 2, kPanelHeight = 26;
 
 bool HaveTools() {
-    for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import",
-                             "convert", "dbus-daemon", "xfce4-panel", "gdbus"}) {
-        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(line.c_str()) != 0) return false;
-    }
-    return true;
+    return ToolsInstalled({"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import", "convert",
+                           "dbus-daemon", "xfce4-panel", "gdbus"});
 }
 
 // The smallest rectangle holding every pixel that differs; empty when none does.

@@ -23,12 +23,8 @@ using namespace x11test;
 const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 bool HaveTools() {
-    for (const char* tool : {"Xvfb", "weston", "Xwayland", "weston-screenshooter", "xdotool",
-                             "xwininfo", "xprop", "import", "convert"}) {
-        std::string line = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(line.c_str()) != 0) return false;
-    }
-    return true;
+    return ToolsInstalled({"Xvfb", "weston", "Xwayland", "weston-screenshooter", "xdotool",
+                           "xwininfo", "xprop", "import", "convert"});
 }
 
 // Where `part` appears in `whole`, exactly; nothing when it does not.
