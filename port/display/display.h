@@ -19,6 +19,10 @@ struct Backend {
     // what arrives to port::user (QueueInput, QueueSessionEnd, or the
     // notification icons' NotifyIconEvent); returns at once when input is pending.
     void (*Wait)(int timeoutMs);
+    // Hands what has already arrived to port::user as Wait does, without
+    // waiting. Paints and timers come only when no input waits, so the queue
+    // takes in what has arrived before it gives one of them.
+    void (*TakeArrived)();
     // Notification-area icons (port/shell): shown, changed or taken away.
     // The icon's record is port::shell::FindNotifyIcon(owner, id).
     void (*NotifyIconChanged)(HWND owner, UINT id);

@@ -72,6 +72,7 @@ void ForgetWindow(HWND hwnd) {
 
 bool RetrieveMessage(MSG& msg, bool wait) {
     Queue& q = TheQueue();
+    bool looked = false;  // whether the display was asked since the call began
     for (;;) {
         if (q.sessionEnd) {
             q.sessionEnd = false;
@@ -93,11 +94,21 @@ bool RetrieveMessage(MSG& msg, bool wait) {
             q.input.pop_front();
             if (TranslateInput(event, msg)) return true;
         }
-        if (TakePaint(msg)) return true;
+        bool paint = TakePaint(msg);
         uint64_t now = clock::NowUs();
+        // A program whose timers are always due (a tick that takes longer
+        // than its period) still gets its input: what has arrived since the
+        // display was last asked comes before a paint or a timer.
+        if (!looked && (paint || AnyTimerDue(now))) {
+            looked = true;
+            if (const auto take = display::Current().TakeArrived) take();
+            continue;
+        }
+        if (paint) return true;
         if (TakeDueTimer(now, msg)) return true;
         if (!wait) return false;
         display::Current().Wait(MsUntilNextTimer(now));
+        looked = true;
     }
 }
 

@@ -127,16 +127,24 @@ Timer* Earliest() {
     return it == timers.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-bool TakeDueTimer(uint64_t now, MSG& msg) {
+// The earliest timer due at `now`, or null.
+Timer* EarliestDue(uint64_t now) {
     FollowWallSteps(now);
     auto& timers = Timers();
-    if (timers.empty()) return false;
+    if (timers.empty()) return nullptr;
     int64_t wallNow = clock::Now().wallUs;
     Timer* due = nullptr;
     for (Timer& t : timers)
         if (IsDue(t, now, wallNow) && (due == nullptr || t.due < due->due)) due = &t;
+    return due;
+}
+
+}  // namespace
+
+bool AnyTimerDue(uint64_t now) { return EarliestDue(now) != nullptr; }
+
+bool TakeDueTimer(uint64_t now, MSG& msg) {
+    Timer* due = EarliestDue(now);
     if (due == nullptr) return false;
     Reschedule(*due, now);
     msg = MSG{due->hwnd,

@@ -11,6 +11,8 @@ namespace port::user {
 
 // The message of the earliest timer due at `now`, rescheduled, if any.
 bool TakeDueTimer(uint64_t now, MSG& msg);
+// Whether some timer is due at `now`, leaving it as it is.
+bool AnyTimerDue(uint64_t now);
 // Milliseconds until the earliest timer is due, rounded up (0 when one is
 // due now), or -1 when there is no timer: the timeout of the wait.
 int MsUntilNextTimer(uint64_t now);

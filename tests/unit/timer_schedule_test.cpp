@@ -2,9 +2,13 @@
 // however long a tick takes, missed periods dropped, SetTimer restarting,
 // whole-second timers on the wall clock's second from any start phase, and
 // a wall clock set forward or back under a running timer.
+#include <unistd.h>
+
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "display/wake_sources.h"
 
 #include "port/testing.h"
 #include "support/civil_time.h"
@@ -108,6 +112,37 @@ TEST_F(TimerSchedule, OtherPeriodsKeepTheirScheduleHoweverLongEachTakes) {
             ASSERT_EQ(g_ticks[i].tickCount - start, elapse * (i + 1)) << "tick " << i;
         KillTimer(hwnd_, 2);
     }
+}
+
+// What the display has received meanwhile (here a wake source's descriptor
+// made readable) is taken in before the next tick of a timer that is always
+// due, because each of its ticks takes longer than its period.
+size_t g_ticksAtArrival = 0;
+int g_arrivalFd = -1;
+void OnArrival() {
+    char byte = 0;
+    EXPECT_EQ(read(g_arrivalFd, &byte, 1), 1);
+    g_ticksAtArrival = g_ticks.size();
+}
+
+TEST_F(TimerSchedule, WhatArrivesComesBeforeTheNextTickOfATimerThatIsAlwaysDue) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    g_arrivalFd = fds[0];
+    ASSERT_TRUE(port::display::AddWakeSource(fds[0], OnArrival));
+    g_work = 50;
+    ASSERT_NE(SetTimer(hwnd_, 4, 10, nullptr), 0u);
+    for (size_t written : {2u, 5u}) {
+        RunTicks(written - g_ticks.size());
+        g_ticksAtArrival = 0;
+        ASSERT_EQ(write(fds[1], "x", 1), 1);
+        RunTicks(3);
+        EXPECT_EQ(g_ticksAtArrival, written);
+    }
+    KillTimer(hwnd_, 4);
+    port::display::RemoveWakeSource(fds[0]);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST_F(TimerSchedule, MissedPeriodsAreDroppedAndTheScheduleGoesOn) {

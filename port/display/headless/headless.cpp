@@ -20,6 +20,12 @@ std::function<void()> g_idleHook;
 
 RECT DesktopRect() { return g_desktop; }
 
+void Poll(int timeoutMs) {
+    pollfd fd{SessionSignalFd(), POLLIN, 0};
+    PollWithWakeSources(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
+    if (TakeSessionSignal()) user::QueueSessionEnd();
+}
+
 void Wait(int timeoutMs) {
     if (g_idleHook) {
         g_idleHook();
@@ -27,12 +33,13 @@ void Wait(int timeoutMs) {
     }
     if (clock::IsVirtual() && timeoutMs >= 0) {
         clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
+        if (TakeSessionSignal()) user::QueueSessionEnd();
     } else {
-        pollfd fd{SessionSignalFd(), POLLIN, 0};
-        PollWithWakeSources(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
+        Poll(timeoutMs);
     }
-    if (TakeSessionSignal()) user::QueueSessionEnd();
 }
+
+void TakeArrived() { Poll(0); }
 
 }  // namespace
 
@@ -45,6 +52,7 @@ const Backend& Headless() {
         .SurfaceChanged = nullptr,
         .Present = nullptr,
         .Wait = Wait,
+        .TakeArrived = TakeArrived,
         .NotifyIconChanged = nullptr,
         .NotifyIconRemoved = nullptr,
         .CaptureChanged = nullptr,

@@ -185,6 +185,8 @@ void Wait(int timeoutMs) {
     TipTick();
 }
 
+void TakeArrived() { Wait(0); }
+
 }  // namespace
 
 const Backend& X11() {
@@ -196,6 +198,7 @@ const Backend& X11() {
         .SurfaceChanged = SurfaceChanged,
         .Present = Present,
         .Wait = Wait,
+        .TakeArrived = TakeArrived,
         .NotifyIconChanged = NotifyIconChanged,
         .NotifyIconRemoved = NotifyIconRemoved,
         .CaptureChanged = CaptureChanged,
