@@ -2,6 +2,10 @@
 #include "display/wake_sources.h"
 
 #include <array>
+#include <cstdint>
+#include <ctime>
+
+#include "kernel/wall_watch.h"
 
 namespace port::display {
 namespace {
@@ -49,7 +53,13 @@ void PollWithWakeSources(pollfd* own, size_t ownCount, int timeoutMs) {
         polled[sources++] = s;
         fds[count++] = pollfd{s.fd, POLLIN, 0};
     }
-    int ready = ::poll(fds.data(), static_cast<nfds_t>(count), timeoutMs);
+    // A wake asked at a moment of the wall clock shortens the wait to it, to
+    // the microsecond.
+    int64_t timeoutUs = timeoutMs < 0 ? -1 : int64_t{timeoutMs} * 1000;
+    if (int64_t wake = clock::TakeWallWakeUs(); wake >= 0 && (timeoutUs < 0 || wake < timeoutUs))
+        timeoutUs = wake;
+    timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000};
+    int ready = ::ppoll(fds.data(), static_cast<nfds_t>(count), timeoutUs < 0 ? nullptr : &timeout, nullptr);
     for (size_t i = 0; i < ownCount && i < kMaxOwn; ++i)
         own[i].revents = ready > 0 ? fds[i].revents : short{0};
     if (ready <= 0) return;

@@ -18,8 +18,10 @@ bool AddWakeSource(int fd, WakeHandler onReadable);
 void RemoveWakeSource(int fd);
 
 // Polls the caller's `own` descriptors and every wake source for up to
-// timeoutMs (for ever when negative), then calls the handler of each wake
-// source that became readable. The caller reads `own[i].revents` as usual.
+// timeoutMs (for ever when negative), or until the moment of the wall clock
+// that clock::WakeAtWall asked for if that comes sooner, then calls the
+// handler of each wake source that became readable. The caller reads
+// `own[i].revents` as usual.
 void PollWithWakeSources(pollfd* own, size_t ownCount, int timeoutMs);
 
 }  // namespace port::display

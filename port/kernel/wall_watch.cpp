@@ -16,6 +16,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "display/wake_sources.h"
 
 namespace port::clock {
@@ -30,10 +32,7 @@ struct State {
     bool started = false;
     int stepFd = -1;
     uint64_t steps = 0;
-    // A second timer for the wakes: re-arming the watch itself could lose a
-    // set that it has not yet reported.
-    int wakeFd = -1;
-    int64_t wakeAt = -1;
+    int64_t wakeAt = -1;  // the moment the wait ends at, or -1
     int zoneFd = -1;
     std::array<Watched, 2> watched;
 } g_state;
@@ -54,13 +53,6 @@ void OnStepTimer() {
     if (n < 0 && errno == ECANCELED) ++g_state.steps;
     if (n == static_cast<ssize_t>(sizeof expirations) || (n < 0 && errno == ECANCELED))
         ArmStepTimer();
-}
-
-void OnWake() {
-    uint64_t expirations = 0;
-    if (read(g_state.wakeFd, &expirations, sizeof expirations) ==
-        static_cast<ssize_t>(sizeof expirations))
-        g_state.wakeAt = -1;
 }
 
 // The file the C library reads the zone from, or "" when TZ names none
@@ -130,8 +122,6 @@ void WatchWallClockAndZone() {
         ArmStepTimer();
         display::AddWakeSource(g_state.stepFd, OnStepTimer);
     }
-    g_state.wakeFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (g_state.wakeFd >= 0) display::AddWakeSource(g_state.wakeFd, OnWake);
     g_state.zoneFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (g_state.zoneFd >= 0) {
         WatchZone();
@@ -144,14 +134,20 @@ uint64_t WallStepsSeen() {
 }
 
 void WakeAtWall(int64_t wallUs) {
+    // The watch on sets must be there: it is what ends a wait that a set
+    // has made wrong.
     WatchWallClockAndZone();
-    // Armed for that moment already (another message came first): no call.
-    if (g_state.wakeFd < 0 || wallUs <= 0 || wallUs == g_state.wakeAt) return;
-    itimerspec when{};
-    when.it_value.tv_sec = static_cast<time_t>(wallUs / 1'000'000);
-    when.it_value.tv_nsec = static_cast<long>(wallUs % 1'000'000) * 1000;
-    if (timerfd_settime(g_state.wakeFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0)
-        g_state.wakeAt = wallUs;
+    if (wallUs > 0) g_state.wakeAt = wallUs;
+}
+
+int64_t TakeWallWakeUs() {
+    int64_t moment = std::exchange(g_state.wakeAt, -1);
+    if (moment < 0) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Whole microseconds of the reading: the wait ends at the moment or just after.
+    int64_t nowUs = static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+    return nowUs < moment ? moment - nowUs : 0;
 }
 
 void ReloadZone() {

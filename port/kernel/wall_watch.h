@@ -16,10 +16,16 @@ void WatchWallClockAndZone();
 // How many times the kernel has reported the wall clock set.
 uint64_t WallStepsSeen();
 
-// Wakes the wait between messages when the wall clock reaches `wallUs`
+// Ends the next wait between messages when the wall clock reaches `wallUs`
 // (microseconds since 1970), to the microsecond rather than to poll's
-// millisecond. A later call replaces the moment.
+// millisecond. A later call before that wait replaces the moment.
 void WakeAtWall(int64_t wallUs);
+
+// For the wait: the microseconds until the moment asked (0 once it has
+// come), or -1 when none is asked; the request is then spent. The wait is a
+// relative one on the monotonic clock: between sets the wall clock runs at
+// its rate, and a set ends the wait through the watch.
+int64_t TakeWallWakeUs();
 
 // Makes the C library read the zone that TZ (or /etc/localtime) names
 // again: it keeps the rules it read first for as long as the name is the same.

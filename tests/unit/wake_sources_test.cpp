@@ -1,9 +1,12 @@
 // The wait's wake sources: a readable descriptor calls its handler, a removed
 // one is no longer watched, and the caller's own descriptors are reported.
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "display/wake_sources.h"
+#include "kernel/wall_watch.h"
 
 namespace {
 
@@ -51,6 +54,32 @@ TEST(WakeSources, TableIsBoundedAndRefusesBadEntries) {
     for (Pipe& p : pipes) RemoveWakeSource(p.fds[0]);
     EXPECT_TRUE(AddWakeSource(pipes[8].fds[0], CountCall));
     RemoveWakeSource(pipes[8].fds[0]);
+}
+
+// A wake at a moment of the wall clock ends a longer wait at that moment,
+// and only that wait: the next one is as long as asked.
+TEST(WakeSources, AWallClockWakeEndsTheNextWaitAtItsMoment) {
+    using namespace port::display;
+    using std::chrono::steady_clock;
+    Pipe own;
+    pollfd mine{own.fds[0], POLLIN, 0};
+    auto wallUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    for (int64_t ahead : {50'000, 0, -1'000'000}) {
+        SCOPED_TRACE(ahead);
+        int64_t moment = wallUs() + ahead;
+        port::clock::WakeAtWall(moment);
+        auto start = steady_clock::now();
+        PollWithWakeSources(&mine, 1, 10'000);
+        EXPECT_GE(wallUs(), moment);
+        EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+        start = steady_clock::now();
+        PollWithWakeSources(&mine, 1, 30);
+        EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(30));
+    }
 }
 
 }  // namespace
