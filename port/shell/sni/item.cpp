@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>  // program_invocation_short_name
-#include <cstring>
 
 #include "display/display.h"
 #include "shell/notify_icon.h"
@@ -18,10 +17,6 @@ namespace port::shell::sni {
 namespace {
 
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
-
-bool Is(const char* text, const char* wanted) {
-    return text != nullptr && std::strcmp(text, wanted) == 0;
-}
 
 // The same in every run: the program's name and the icon's id, as the
 // platform knows an icon by its program and its id.
@@ -118,40 +113,10 @@ void AppendProperty(DBusMessageIter* iter, const Property& property, const Item&
 
 DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& item,
                           const NotifyIcon& record) {
-    const Api& d = Dbus();
-    const char* interface = nullptr;
-    const char* name = nullptr;
-    DBusMessageIter iter;
-    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
-                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-        auto found = std::find_if(std::begin(kItemProperties), std::end(kItemProperties),
-                                  [&](const Property& p) { return Is(name, p.name); });
-        if (!Is(interface, kItemInterface) || found == std::end(kItemProperties))
-            return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
-        DBusMessage* reply = d.dbus_message_new_method_return(call);
-        d.dbus_message_iter_init_append(reply, &iter);
-        AppendProperty(&iter, *found, item, record);
-        return reply;
-    }
-    if (Is(member, "GetAll") &&
-        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
-        DBusMessage* reply = d.dbus_message_new_method_return(call);
-        DBusMessageIter all, entry;
-        d.dbus_message_iter_init_append(reply, &iter);
-        d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &all);
-        for (const Property& property : kItemProperties) {
-            if (!Is(interface, kItemInterface)) break;
-            d.dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-            AppendString(&entry, property.name);
-            AppendProperty(&entry, property, item, record);
-            d.dbus_message_iter_close_container(&all, &entry);
-        }
-        d.dbus_message_iter_close_container(&iter, &all);
-        return reply;
-    }
-    if (Is(member, "Set"))
-        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
-    return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "no such call");
+    return AnswerProperties(call, member, kItemInterface, kItemProperties,
+                            [&](DBusMessageIter* iter, const Property& property) {
+                                AppendProperty(iter, property, item, record);
+                            });
 }
 
 // A click at (x, y) on the screen: the cursor goes there first (kept on the

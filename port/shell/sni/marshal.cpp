@@ -3,7 +3,13 @@
 
 #include "text/text.h"
 
+#include <cstring>
+
 namespace port::shell::sni {
+
+bool Is(const char* text, const char* wanted) {
+    return text != nullptr && std::strcmp(text, wanted) == 0;
+}
 
 void AppendString(DBusMessageIter* iter, const std::string& text) {
     // Malformed bytes become U+FFFD.

@@ -1,4 +1,5 @@
-// Writing the item's values into D-Bus messages with libdbus's iterators.
+// Writing the item's values into D-Bus messages with libdbus's iterators,
+// and the properties interface that every object of ours answers.
 // Strings are made valid UTF-8 first: libdbus refuses (and by default
 // aborts on) anything else, and a tip is the program's ANSI bytes.
 #pragma once
@@ -31,5 +32,51 @@ void AppendBool(DBusMessageIter* iter, bool value);
 void AppendPixmaps(DBusMessageIter* iter, const std::vector<Pixmap>& pixmaps);
 // (sa(iiay)ss): icon name, icon pixmaps, title, description.
 void AppendToolTip(DBusMessageIter* iter, const std::string& title);
+
+// Whether a string read from a message is `wanted`; a missing one is not.
+bool Is(const char* text, const char* wanted);
+
+// The answer to a call on org.freedesktop.DBus.Properties of an object of
+// ours, whose read-only properties on `interface` are `properties` (each with
+// a `name`): Get and GetAll; Set is refused, as is anything else.
+// `write(iter, property)` appends one property's value as a variant.
+template <class Properties, class Write>
+DBusMessage* AnswerProperties(DBusMessage* call, const char* member, const char* interface,
+                              const Properties& properties, Write write) {
+    const Api& d = Dbus();
+    const char* asked = nullptr;
+    const char* name = nullptr;
+    DBusMessageIter iter;
+    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked,
+                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+        for (const auto& property : properties) {
+            if (!Is(asked, interface) || !Is(name, property.name)) continue;
+            DBusMessage* reply = d.dbus_message_new_method_return(call);
+            d.dbus_message_iter_init_append(reply, &iter);
+            write(&iter, property);
+            return reply;
+        }
+        return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
+    }
+    if (Is(member, "GetAll") &&
+        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_INVALID)) {
+        DBusMessage* reply = d.dbus_message_new_method_return(call);
+        DBusMessageIter all, entry;
+        d.dbus_message_iter_init_append(reply, &iter);
+        d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &all);
+        for (const auto& property : properties) {
+            if (!Is(asked, interface)) break;
+            d.dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+            AppendString(&entry, property.name);
+            write(&entry, property);
+            d.dbus_message_iter_close_container(&all, &entry);
+        }
+        d.dbus_message_iter_close_container(&iter, &all);
+        return reply;
+    }
+    if (Is(member, "Set"))
+        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
+    return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "no such call");
+}
 
 }  // namespace port::shell::sni

@@ -20,10 +20,6 @@ constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
 // Bumped whenever the host's copy of a menu may be out of date.
 dbus_uint32_t g_revision = 1;
 
-bool Is(const char* text, const char* wanted) {
-    return text != nullptr && std::string_view(text) == wanted;
-}
-
 // Which menu a right click opens now; true when that is not the menu the
 // host was last given.
 bool Ask(Item& item) {
@@ -212,42 +208,11 @@ DBusMessage* OnGetProperty(DBusMessage* call, const Item& item) {
 
 // The menu object's own properties, on org.freedesktop.DBus.Properties.
 DBusMessage* OnProperties(DBusMessage* call, const char* member) {
-    const Api& d = Dbus();
-    const char* interface = nullptr;
-    const char* name = nullptr;
     const Value values[] = {{"Version", DBUS_TYPE_UINT32, "", 3},
                             {"TextDirection", DBUS_TYPE_STRING, "ltr"},
                             {"Status", DBUS_TYPE_STRING, "normal"}};
-    DBusMessageIter iter, all, entry;
-    if (Is(member, "Get") && d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
-                                                     DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-        for (const Value& value : values) {
-            if (!Is(interface, kMenuInterface) || !Is(name, value.name)) continue;
-            DBusMessage* reply = d.dbus_message_new_method_return(call);
-            d.dbus_message_iter_init_append(reply, &iter);
-            AppendValue(&iter, value);
-            return reply;
-        }
-        return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
-    }
-    if (Is(member, "GetAll") &&
-        d.dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
-        DBusMessage* reply = d.dbus_message_new_method_return(call);
-        d.dbus_message_iter_init_append(reply, &iter);
-        d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &all);
-        for (const Value& value : values) {
-            if (!Is(interface, kMenuInterface)) break;
-            d.dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-            AppendString(&entry, value.name);
-            AppendValue(&entry, value);
-            d.dbus_message_iter_close_container(&all, &entry);
-        }
-        d.dbus_message_iter_close_container(&iter, &all);
-        return reply;
-    }
-    if (Is(member, "Set"))
-        return d.dbus_message_new_error(call, DBUS_ERROR_PROPERTY_READ_ONLY, "read-only");
-    return InvalidArgs(call, "no such call");
+    return AnswerProperties(call, member, kMenuInterface, values,
+                            [](DBusMessageIter* iter, const Value& value) { AppendValue(iter, value); });
 }
 
 const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
