@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "display/wake_sources.h"
+#include "user/queue.h"
+
 namespace port::display {
 namespace {
 
@@ -16,11 +19,18 @@ void OnSignal(int) {
     (void)ignored;
 }
 
+// The pipe is read only when it has something: a tick costs no extra call.
+void OnPipeReadable() {
+    if (TakeSessionSignal()) user::QueueSessionEnd();
+}
+
 }  // namespace
 
 void InstallSessionSignals() {
     if (g_pipe[0] >= 0) return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    // Unwatched, a signal would be swallowed: it keeps its default then.
+    if (!AddWakeSource(g_pipe[0], OnPipeReadable)) return;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -29,8 +39,6 @@ void InstallSessionSignals() {
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);  // Ctrl+C in the terminal that started it
 }
-
-int SessionSignalFd() { return g_pipe[0]; }
 
 bool TakeSessionSignal() {
     if (g_pipe[0] < 0) return false;

@@ -1,12 +1,10 @@
-// Descriptors that the wait between messages watches beside the display's
-// own: a part of the layer that owns one (a watch on the wall clock, a D-Bus
-// connection) adds it with the routine that reads it, and removes it before
-// closing it. Both display backends poll them, so a source wakes the program
+// Descriptors that the wait between messages watches: the display's
+// connection, the session-end pipe, and whatever a part of the layer owns
+// (a watch on the wall clock, a D-Bus connection). The owner adds its
+// descriptor with the routine that reads it, and removes it before closing
+// it. Both display backends wait here, so a source wakes the program
 // whichever display it runs on.
 #pragma once
-
-#include <cstddef>
-#include <poll.h>
 
 namespace port::display {
 
@@ -17,11 +15,10 @@ using WakeHandler = void (*)();
 bool AddWakeSource(int fd, WakeHandler onReadable);
 void RemoveWakeSource(int fd);
 
-// Polls the caller's `own` descriptors and every wake source for up to
-// timeoutMs (for ever when negative), or until the moment of the wall clock
-// that clock::WakeAtWall asked for if that comes sooner, then calls the
-// handler of each wake source that became readable. The caller reads
-// `own[i].revents` as usual.
-void PollWithWakeSources(pollfd* own, size_t ownCount, int timeoutMs);
+// Waits up to timeoutMs (for ever when negative), or until the moment of
+// the wall clock that clock::WakeAtWall asked for if that comes sooner, for
+// a wake source to become readable (or to hang up), then calls the handler
+// of each one that did.
+void PollWithWakeSources(int timeoutMs);
 
 }  // namespace port::display

@@ -3,7 +3,6 @@
 // input through port/testing.h. Waiting watches the session-end signals and
 // the wake sources; on a virtual clock it moves time on instead of sleeping.
 #include <functional>
-#include <poll.h>
 
 #include "display/display.h"
 #include "display/session_signals.h"
@@ -20,10 +19,9 @@ std::function<void()> g_idleHook;
 
 RECT DesktopRect() { return g_desktop; }
 
+// The session-end pipe is one of the wake sources.
 void Poll(int timeoutMs) {
-    pollfd fd{SessionSignalFd(), POLLIN, 0};
-    PollWithWakeSources(&fd, fd.fd >= 0 ? 1 : 0, timeoutMs);
-    if (TakeSessionSignal()) user::QueueSessionEnd();
+    PollWithWakeSources(timeoutMs);
 }
 
 void Wait(int timeoutMs) {

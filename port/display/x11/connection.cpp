@@ -1,12 +1,10 @@
 // The connection to the X server: opening it, the atoms, the errors that
-// must not end the program, and the wait between messages, which sleeps in
-// poll on the connection, the session-end signals and the wake sources until
-// the next timer.
+// must not end the program, and the wait between messages, which sleeps on
+// the wake sources (the connection among them) until the next timer.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -14,7 +12,6 @@
 
 #include "display/display.h"
 #include "display/scale.h"
-#include "display/session_signals.h"
 #include "display/wake_sources.h"
 #include "display/x11/x11.h"
 #include "user/queue.h"
@@ -42,8 +39,12 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 // this and then the exit handler; returning from both keeps the process
 // alive so that the program can be asked to end the session and save.
 int ConnectionLost(Display*) { return 0; }
-void KeepRunning(Display*, void*) {
-    if (!g_x.lost) user::QueueSessionEnd();
+void KeepRunning(Display* display, void*) {
+    if (!g_x.lost) {
+        // A dead connection stays readable: the wait no longer watches it.
+        RemoveWakeSource(ConnectionNumber(display));
+        user::QueueSessionEnd();
+    }
     g_x.lost = true;
 }
 
@@ -151,6 +152,10 @@ const char* ConnectX11() {
     XkbSetDetectableAutoRepeat(g_x.display, True, &detectable);
     // The root tells of a new screen size and of a tray manager coming.
     XSelectInput(g_x.display, g_x.root, StructureNotifyMask);
+    if (!AddWakeSource(ConnectionNumber(g_x.display), DrainEvents)) {
+        g_x.lost = true;  // a connection the wait cannot watch is no connection
+        return "no X display: the connection cannot be watched";
+    }
     return nullptr;
 }
 
@@ -169,19 +174,8 @@ void Wait(int timeoutMs) {
             return;
         }
     }
-    pollfd fds[2];
-    int count = 0;
-    int signalFd = SessionSignalFd();
-    if (signalFd >= 0) fds[count++] = pollfd{signalFd, POLLIN, 0};
-    int xIndex = -1;
-    if (Dpy() != nullptr) {
-        xIndex = count;
-        fds[count++] = pollfd{ConnectionNumber(g_x.display), POLLIN, 0};
-    }
-    PollWithWakeSources(fds, static_cast<size_t>(count), timeoutMs);
-    // The pipe is read only when it has something: a tick costs no extra call.
-    if (signalFd >= 0 && fds[0].revents != 0 && TakeSessionSignal()) user::QueueSessionEnd();
-    if (xIndex >= 0 && fds[xIndex].revents != 0) DrainEvents();
+    // The connection is a wake source (DrainEvents), as is the session-end pipe.
+    PollWithWakeSources(timeoutMs);
     TipTick();
 }
 
