@@ -62,12 +62,51 @@ SYSTEMTIME CivilFromMs(int64_t ms) {
     return st;
 }
 
-// The local time of a wall-clock moment in the process's zone.
-SYSTEMTIME Zoned(int64_t wallUs) {
-    int64_t seconds = wallUs / kUsPerSecond - (wallUs % kUsPerSecond < 0 ? 1 : 0);
+std::tm LocalTm(int64_t seconds) {
     auto t = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&t, &local);
+    return local;
+}
+
+// The local time of a second of the wall clock. localtime_r takes the C
+// library's lock and searches the zone's rules on every call; a clock asks
+// once a second. So each minute of the wall clock is looked up at its first
+// and last second: when the zone puts those 59 seconds apart on the same
+// minute of the same day at the same offset, the minute holds no change of
+// offset and no leap second, and any second of it is its start plus the
+// seconds since. Any other minute (a change of offset within it, a leap
+// second of a "right/" zone, an offset of odd seconds as zones had before
+// 1970) is looked up second by second. A zone read again starts afresh.
+std::tm LocalOfSecond(int64_t seconds) {
+    struct Minute {
+        int64_t start = INT64_MIN;  // a multiple of 60 seconds since 1970
+        uint64_t zone = 0;          // ZoneReloads() when it was looked up
+        bool plain = false;
+        std::tm local{};  // of `start`
+    };
+    static thread_local Minute minute;
+    int64_t start = seconds - (seconds % 60 + 60) % 60;
+    if (start != minute.start || ZoneReloads() != minute.zone) {
+        minute.start = start;
+        minute.zone = ZoneReloads();
+        minute.local = LocalTm(start);
+        std::tm end = LocalTm(start + 59);
+        const std::tm& first = minute.local;
+        minute.plain = first.tm_sec == 0 && end.tm_sec == 59 && end.tm_min == first.tm_min &&
+                       end.tm_hour == first.tm_hour && end.tm_yday == first.tm_yday &&
+                       end.tm_gmtoff == first.tm_gmtoff && end.tm_isdst == first.tm_isdst;
+    }
+    if (!minute.plain) return LocalTm(seconds);
+    std::tm local = minute.local;
+    local.tm_sec = static_cast<int>(seconds - start);
+    return local;
+}
+
+// The local time of a wall-clock moment in the process's zone.
+SYSTEMTIME Zoned(int64_t wallUs) {
+    int64_t seconds = wallUs / kUsPerSecond - (wallUs % kUsPerSecond < 0 ? 1 : 0);
+    std::tm local = LocalOfSecond(seconds);
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(local.tm_year + 1900);
     st.wMonth = static_cast<WORD>(local.tm_mon + 1);

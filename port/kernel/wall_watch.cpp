@@ -35,6 +35,7 @@ struct State {
     int64_t wakeAt = -1;  // the moment the wait ends at, or -1
     int zoneFd = -1;
     std::array<Watched, 2> watched;
+    uint64_t zoneReloads = 0;
 } g_state;
 
 // Only the cancellation matters: the expiry is put a year away, and moved on
@@ -162,6 +163,11 @@ void ReloadZone() {
     else
         unsetenv("TZ");
     tzset();
+    ++g_state.zoneReloads;
+}
+
+uint64_t ZoneReloads() {
+    return g_state.zoneReloads;
 }
 
 }  // namespace port::clock

@@ -30,5 +30,8 @@ int64_t TakeWallWakeUs();
 // Makes the C library read the zone that TZ (or /etc/localtime) names
 // again: it keeps the rules it read first for as long as the name is the same.
 void ReloadZone();
+// How many times the zone has been read again: what was worked out from the
+// zone before is out of date once this changes.
+uint64_t ZoneReloads();
 
 }  // namespace port::clock

@@ -1,6 +1,7 @@
 // Local time through the zone: ticks across daylight-saving changes, local
 // midnights and year ends on the virtual wall clock (Debian's tzdata zone
 // files), and a zone file replaced under a running timer on the real clock.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/wall_watch.h"
 #include "port/testing.h"
 #include "support/civil_time.h"
 
@@ -123,6 +125,88 @@ void PrintTo(const Crossing& c, std::ostream* out) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, TimeZoneCrossing, ::testing::ValuesIn(kCrossings));
 
+// --- Every second of the zone, read as a clock reads it ---------------------
+
+// GetLocalTime, read mid-second every second for five minutes around a
+// change of the zone, against the C library's own answer for each second:
+// changes of offset on the hour and on the half hour, one at an odd second
+// of UTC with an offset of odd seconds (Amsterdam, 1930), and a leap second
+// of a "right/" zone.
+struct Sweep {
+    const char* zone;
+    CivilTime utc;  // the start of the five minutes
+};
+
+const Sweep kSweeps[] = {
+    {"Europe/Paris", {2026, 3, 29, 0, 0, 57, 30}},
+    {"Europe/Paris", {2026, 10, 25, 0, 0, 57, 30}},
+    {"Australia/Lord_Howe", {2026, 4, 4, 6, 14, 57, 30}},
+    {"Europe/Amsterdam", {1930, 5, 15, 4, 1, 38, 0}},
+    {"right/Europe/Paris", {2016, 12, 31, 6, 23, 58, 0}},
+};
+
+void CheckEverySecond(const std::string& file, const CivilTime& from) {
+    setenv("TZ", file.c_str(), 1);
+    SYSTEMTIME start = support::ToSystemTime(from);
+    start.wMilliseconds = 500;
+    port::testing::SetUtcTime(start);
+    // Seconds since 1970 as the wall clock counts them (timegm would count
+    // the leap seconds of a "right/" zone).
+    using namespace std::chrono;
+    auto day = sys_days{year{from.year} / from.month / from.day};
+    auto first = static_cast<std::time_t>(
+        (day + hours{from.hour} + minutes{from.minute} + seconds{from.second})
+            .time_since_epoch()
+            .count());
+    for (int i = 0; i < 300; ++i) {
+        std::time_t t = first + i;
+        std::tm want{};
+        localtime_r(&t, &want);
+        SYSTEMTIME got;
+        GetLocalTime(&got);
+        ASSERT_EQ(Show(got), Show(CivilTime{want.tm_year + 1900, want.tm_mon + 1, want.tm_mday,
+                                            want.tm_wday, want.tm_hour, want.tm_min,
+                                            want.tm_sec, 500}))
+            << "second " << i;
+        port::testing::AdvanceTime(1000);
+    }
+    port::testing::UseRealTime();
+}
+
+class ZoneSweep : public ::testing::TestWithParam<Sweep> {};
+
+TEST_P(ZoneSweep, EverySecondReadsAsTheZoneHasIt) {
+    const Sweep& s = GetParam();
+    std::string file = kZones + "/" + s.zone;
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (Debian's tzdata)";
+    CheckEverySecond(file, s.utc);
+}
+
+// No zone of tzdata changes its offset in the middle of a minute of UTC
+// between two offsets of whole minutes; a zone made for it with zic does.
+TEST(ZoneSweepMade, AChangeOfOffsetWithinAMinuteIsReadAtItsSecond) {
+    char pattern[] = "/tmp/quorvane-zic-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::FILE* source = std::fopen((dir + "/odd.zi").c_str(), "w");
+    ASSERT_NE(source, nullptr);
+    std::fputs("Zone\tTest/Odd\t0\t-\tUTC\t2026 Mar 29 1:00:30u\n\t\t1:00\t-\tODD\n", source);
+    std::fclose(source);
+    std::string zic = "zic -d " + dir + " " + dir + "/odd.zi";
+    if (std::system(zic.c_str()) != 0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "zic (libc-bin) cannot make the zone";
+    }
+    CheckEverySecond(dir + "/Test/Odd", CivilTime{2026, 3, 29, 0, 0, 58, 0});
+    fs::remove_all(dir);
+}
+
+void PrintTo(const Sweep& s, std::ostream* out) {
+    *out << s.zone << " from " << Show(s.utc) << " UTC";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneSweep, ::testing::ValuesIn(kSweeps));
+
 // --- The zone file replaced while the clock runs (real time) --------------
 
 int WholeSecondsOfDay(const SYSTEMTIME& st) {
@@ -165,7 +249,7 @@ class ZoneReplaced : public ::testing::Test {
     // Two ticks: the first in the first zone, the second after `change`.
     void Check(const std::string& tz, void (*change)(), int before, int after) {
         setenv("TZ", tz.c_str(), 1);
-        tzset();
+        port::clock::ReloadZone();
         HWND hwnd = MakeTickingWindow();
         RunTicks(1);
         EXPECT_EQ(OffsetHours(g_seen.back()), before);
