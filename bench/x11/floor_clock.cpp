@@ -1,6 +1,10 @@
 // The floor of a desk clock on X: a 50 x 50 window that wakes once a second
 // and puts one image, and does nothing else (no drawing, no time reading
-// beyond the wait). Whatever Quorvane costs above this is its own. With
+// beyond the wait). Whatever Quorvane costs above this is its own. It wakes
+// at the start of each second of the wall clock, as a clock does: clients of
+// one server that wake together make each other cheaper, so beside clocks
+// that wake on the second a floor waking at its own moment would be dearer
+// than it is. With
 // --shm the image goes through MIT-SHM shared memory instead of the
 // connection, where the server offers it.
 //
@@ -30,10 +34,16 @@ void Stop(int) {
     g_stop = 1;
 }
 
-int64_t NowMs() {
+constexpr int64_t kSecondUs = 1'000'000;
+
+int64_t WallUs() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * kSecondUs + ts.tv_nsec / 1000;
+}
+
+int64_t NextSecondUs() {
+    return (WallUs() / kSecondUs + 1) * kSecondUs;
 }
 
 }  // namespace
@@ -76,19 +86,22 @@ int main(int argc, char** argv) {
                              reinterpret_cast<char*>(pixels.data()), kSide, kSide, 32, 0);
     }
 
-    int64_t due = NowMs() + 1000;
+    int64_t due = NextSecondUs();
     int tick = 0;
     while (g_stop == 0) {
         while (XPending(dpy) > 0) {
             XEvent event;
             XNextEvent(dpy, &event);
         }
-        int64_t wait = due - NowMs();
+        int64_t wait = due - WallUs();
         if (wait > 0) {
             pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(wait)) != 0) continue;  // an event, or a signal
+            timespec timeout{static_cast<time_t>(wait / kSecondUs),
+                             static_cast<long>(wait % kSecondUs) * 1000};
+            if (ppoll(&p, 1, &timeout, nullptr) != 0) continue;  // an event, or a signal
         }
-        due += 1000;
+        // The next second, also after the wall clock has been set.
+        due = NextSecondUs();
         // One pixel changes, so that each put is a new picture.
         uint32_t* data = reinterpret_cast<uint32_t*>(image->data);
         data[tick++ % (kSide * kSide)] ^= 0xFFFFFF;
