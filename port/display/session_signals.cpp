@@ -19,18 +19,13 @@ void OnSignal(int) {
     (void)ignored;
 }
 
-// The pipe is read only when it has something: a tick costs no extra call.
-void OnPipeReadable() {
-    if (TakeSessionSignal()) user::QueueSessionEnd();
-}
-
 }  // namespace
 
 void InstallSessionSignals() {
     if (g_pipe[0] >= 0) return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     // Unwatched, a signal would be swallowed: it keeps its default then.
-    if (!AddWakeSource(g_pipe[0], OnPipeReadable)) return;
+    if (!AddWakeSource(g_pipe[0], TakeSessionSignals)) return;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -40,12 +35,12 @@ void InstallSessionSignals() {
     sigaction(SIGINT, &action, nullptr);  // Ctrl+C in the terminal that started it
 }
 
-bool TakeSessionSignal() {
-    if (g_pipe[0] < 0) return false;
+void TakeSessionSignals() {
+    if (g_pipe[0] < 0) return;
     char buffer[64];
     bool got = false;
     while (::read(g_pipe[0], buffer, sizeof buffer) > 0) got = true;
-    return got;
+    if (got) user::QueueSessionEnd();
 }
 
 }  // namespace port::display

@@ -7,7 +7,9 @@
 namespace port::display {
 
 void InstallSessionSignals();
-// True, once per signal received, after draining the pipe.
-bool TakeSessionSignal();
+// Drains the pipe and, if a signal came, queues the session-end query (once
+// for all that came). The pipe's wake handler; the pipe is read only when it
+// has something, so a tick costs no extra call.
+void TakeSessionSignals();
 
 }  // namespace port::display

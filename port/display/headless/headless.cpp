@@ -9,7 +9,6 @@
 #include "display/wake_sources.h"
 #include "kernel/clock.h"
 #include "port/testing.h"
-#include "user/queue.h"
 
 namespace port::display {
 namespace {
@@ -31,7 +30,7 @@ void Wait(int timeoutMs) {
     }
     if (clock::IsVirtual() && timeoutMs >= 0) {
         clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
-        if (TakeSessionSignal()) user::QueueSessionEnd();
+        TakeSessionSignals();
     } else {
         Poll(timeoutMs);
     }
