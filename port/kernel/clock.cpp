@@ -87,9 +87,10 @@ std::tm LocalOfSecond(int64_t seconds) {
     };
     static thread_local Minute minute;
     int64_t start = seconds - (seconds % 60 + 60) % 60;
-    if (start != minute.start || ZoneReloads() != minute.zone) {
+    uint64_t zone = ZoneReloads();
+    if (start != minute.start || zone != minute.zone) {
         minute.start = start;
-        minute.zone = ZoneReloads();
+        minute.zone = zone;
         minute.local = LocalTm(start);
         std::tm end = LocalTm(start + 59);
         const std::tm& first = minute.local;
