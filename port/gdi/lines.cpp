@@ -52,8 +52,9 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     // reciprocal, exact for these 32-bit numbers (Lemire's direct division).
     // From step to step that product grows by 2 |minor| times the
     // reciprocal, so the offset grows by that sum's high half and by the
-    // carry out of the low halves' sum: an addition with carry, and no
-    // branch for the slope to mispredict.
+    // carry out of the low halves' sum. The carry picks one of two strides
+    // by a conditional move: no branch for the slope to mispredict, and no
+    // step waiting on a mask made from the step before.
     const unsigned long long divisor = 2 * static_cast<unsigned long long>(length);
     const unsigned long long reciprocal =
         divisor < 2 * kTabledLine ? kReciprocals[divisor] : UINT64_MAX / divisor + 1;
@@ -62,6 +63,7 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     const auto fraction = static_cast<unsigned long long>(increase);
     // A whole pixel a step only on a diagonal, where 2 |minor| is the divisor.
     const ptrdiff_t wholeStride = majorStride + (increase >> 64 != 0 ? minorStride : 0);
+    const ptrdiff_t carriedStride = wholeStride + minorStride;
     unsigned long long low = static_cast<unsigned long long>(minor >= 0 ? length - 1 : length) * reciprocal;
     uint32_t* pixels = surface.pixels.data();
     ptrdiff_t index = static_cast<ptrdiff_t>(from.y) * rowStride + from.x;
@@ -69,14 +71,15 @@ bool WalkWithin(Surface& surface, POINT from, POINT to, uint32_t pixel) {
     for (ptrdiff_t left = length; left != 0; --left) {
         pixels[index] = pixel;
         const bool carry = __builtin_add_overflow(low, fraction, &low);
-        index += wholeStride + (minorStride & -static_cast<ptrdiff_t>(carry));
+        index += carry ? carriedStride : wholeStride;
     }
     return true;
 }
 
 // The same rule for any other line: only the steps whose major coordinate
 // lies on the surface are walked, and each pixel's minor one is checked.
-[[gnu::noinline]] void WalkClipped(Surface& surface, POINT from, int x, int y, uint32_t pixel) {
+[[gnu::noinline]] void WalkClipped(Surface& surface, int fromX, int fromY, int x, int y, uint32_t pixel) {
+    const POINT from{fromX, fromY};
     long long dx = static_cast<long long>(x) - from.x;
     long long dy = static_cast<long long>(y) - from.y;
     bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -171,14 +174,17 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
 BOOL LineTo(HDC handle, int x, int y) {
     Dc* dc = Dcs().Find(handle);
     if (dc == nullptr) return FALSE;
-    POINT from = dc->position;
+    // The two halves of the position are read one by one: MoveToEx has just
+    // stored them so, and one load of both would wait for the stores to land.
+    const int fromX = dc->position.x, fromY = dc->position.y;
     dc->position = POINT{x, y};
     Surface* surface = TargetSurface(*dc);
     const Object& pen = *dc->pen;
     if (surface == nullptr || pen.penStyle != PS_SOLID) return TRUE;
     uint32_t pixel = pen.pixel;
     if (surface->mono) pixel = (pixel & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;  // as Surface::Set
-    if (!WalkWithin(*surface, from, POINT{x, y}, pixel)) WalkClipped(*surface, from, x, y, pixel);
+    if (!WalkWithin(*surface, POINT{fromX, fromY}, POINT{x, y}, pixel))
+        WalkClipped(*surface, fromX, fromY, x, y, pixel);
     dc->drawn = true;
     return TRUE;
 }

@@ -92,8 +92,8 @@ constexpr struct DigitPairs {
 // A format of plain characters and "%02d" fields of 0 to 99 - the clock's
 // time, "%02d:%02d:%02d" - put in one pass with nothing to parse. -1 for any
 // other format or value, or an output near the limit; what it wrote by then
-// is what the general pass writes there too. It is given a copy of the
-// arguments, so that the general pass reads them again from the first.
+// is what the general pass writes there too, reading the arguments again
+// from the first.
 int PutPlain(char* buffer, const char* format, va_list args) {
     int length = 0;
     const char* p = format;
@@ -121,11 +121,6 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
     if (buffer == nullptr) return -1;
     Output out(buffer);
     if (format == nullptr) return out.Finish();
-    va_list plain;
-    va_copy(plain, args);
-    int plainLength = PutPlain(buffer, format, plain);
-    va_end(plain);
-    if (plainLength >= 0) return plainLength;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             out.Put(*p);
@@ -197,7 +192,16 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args) {
 
 // The system's own variadic signature, called by the program.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...) {  // NOLINT(cert-dcl50-cpp)
+    // The plain pass first and then, for any other format, the general one
+    // with the arguments started again: a copy of them made straight after
+    // va_start would wait for its stores to land.
     va_list args;
+    if (buffer != nullptr && format != nullptr) {
+        va_start(args, format);
+        int plain = PutPlain(buffer, format, args);
+        va_end(args);
+        if (plain >= 0) return plain;
+    }
     va_start(args, format);
     int length = wvsprintfA(buffer, format, args);
     va_end(args);
