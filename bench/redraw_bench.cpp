@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,22 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// The three pictures start on 64-byte lines, as surfaces do: the string copy
+// is at its fastest between them, and the floor does not hang on where the
+// heap happens to put them.
 void BM_FloorTwoBlockCopies(benchmark::State& state) {
-    std::vector<uint32_t> frame(2500, 0x123456), back(2500), window(2500);
+    struct alignas(64) Picture {
+        uint32_t pixels[2500];
+    };
+    auto pictures = std::make_unique<Picture[]>(3);
+    uint32_t* frame = pictures[0].pixels;
+    uint32_t* back = pictures[1].pixels;
+    uint32_t* window = pictures[2].pixels;
+    std::fill_n(frame, 2500, 0x123456u);
     for (auto _ : state) {
-        std::memcpy(back.data(), frame.data(), 2500 * 4);
+        std::memcpy(back, frame, 2500 * 4);
         benchmark::ClobberMemory();
-        std::memcpy(window.data(), back.data(), 2500 * 4);
+        std::memcpy(window, back, 2500 * 4);
         benchmark::ClobberMemory();
     }
 }
