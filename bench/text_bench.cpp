@@ -89,7 +89,7 @@ BENCHMARK(BM_FirstLoad_MenuItemsDrawn)
 void BM_FillMenuItemRect(benchmark::State& state) {
     port::gdi::Surface surface(160, 18, false, 0);
     for (auto _ : state) {
-        std::fill(surface.pixels.begin(), surface.pixels.end(), kMenu);
+        std::fill_n(surface.pixels.data(), surface.pixels.size(), kMenu);
         benchmark::DoNotOptimize(surface.pixels.data());
         benchmark::ClobberMemory();
     }

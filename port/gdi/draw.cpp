@@ -61,8 +61,9 @@ namespace {
 
 }  // namespace
 
-// One whole surface onto another of its size, as every redraw does, is one
-// copy here; anything else goes to CopyBlock, which keeps this one light.
+// One whole surface onto another of its size, as every redraw does, shares
+// the pixels, and the first change to either copies them; anything else goes
+// to CopyBlock, which keeps this one light.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
     Dc* destDc = nullptr;
     Dc* sourceDc = nullptr;
@@ -72,7 +73,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         width == to->width && height == to->height && from->width == width && from->height == height &&
         !to->mono && !from->mono && to != from) {
         destDc->drawn = true;
-        std::copy(from->pixels.begin(), from->pixels.end(), to->pixels.begin());
+        to->pixels = from->pixels;  // shared until either is drawn on
         return TRUE;
     }
     return CopyBlock(dest, x, y, width, height, source, sx, sy, rop);

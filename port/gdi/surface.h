@@ -2,31 +2,82 @@
 // 32-bit 0x00RRGGBB. A monochrome surface holds only black and white.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <new>
-#include <vector>
 
 #include <windows.h>
 
 namespace port::gdi {
 
+// The pixels of a surface. A copy shares them - a block copy of a whole
+// surface onto another of its size is one - and the first change made
+// through either makes its pixels its own (copy on write). A redraw that
+// copies its back buffer onto the window thus moves no pixel, and the window
+// still shows that picture whatever is drawn in the back buffer next. Only
+// the non-const accessors change pixels, and each makes them its own first;
+// the const ones only read, shared or not.
+//
 // Pixels start on a 64-byte line. A block copy between two surfaces is then
 // between addresses that differ by whole lines, which the processor's string
 // copy needs for its full speed: off by 16 bytes, the copy of a face takes
-// about twice as long.
-template <class T>
-struct LineAligned {
-    using value_type = T;
-    static constexpr std::align_val_t kAlignment{64};
-    LineAligned() = default;
-    template <class U>
-    constexpr LineAligned(const LineAligned<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlignment); }
-    template <class U>
-    bool operator==(const LineAligned<U>&) const noexcept { return true; }
+// about twice as long. A few blocks given back are kept for the next of
+// their size, so that a redraw allocates nothing.
+class Pixels {
+public:
+    Pixels() noexcept = default;
+    Pixels(size_t count, uint32_t fill);
+    Pixels(const Pixels& other) noexcept : block_(other.block_) {
+        if (block_ != nullptr) ++block_->refs;
+    }
+    Pixels(Pixels&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    Pixels& operator=(const Pixels& other) noexcept {
+        if (other.block_ != nullptr) ++other.block_->refs;
+        Release(block_);
+        block_ = other.block_;
+        return *this;
+    }
+    Pixels& operator=(Pixels&& other) noexcept {
+        if (this != &other) {
+            Release(block_);
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
+        return *this;
+    }
+    ~Pixels() { Release(block_); }
+
+    size_t size() const { return block_ != nullptr ? block_->count : 0; }
+    const uint32_t* data() const { return block_ != nullptr ? block_->pixels : nullptr; }
+    const uint32_t* begin() const { return data(); }
+    const uint32_t* end() const { return data() + size(); }
+    const uint32_t& operator[](size_t i) const { return block_->pixels[i]; }
+
+    uint32_t* data() {
+        if (block_ != nullptr && block_->refs > 1) Unshare();
+        return block_ != nullptr ? block_->pixels : nullptr;
+    }
+    uint32_t& operator[](size_t i) { return data()[i]; }
+    // As a vector's: `count` pixels, those kept first and then zeros.
+    void resize(size_t count);
+    void assign(const uint32_t* first, const uint32_t* last);
+
+    bool SharedWith(const Pixels& other) const { return block_ != nullptr && block_ == other.block_; }
+
+private:
+    struct Block {
+        size_t refs;
+        size_t count;
+        uint32_t* pixels;  // on a 64-byte line
+    };
+    static Block* Take(size_t count);  // refs 1, pixels unset
+    static void Release(Block* block) {
+        if (block != nullptr && --block->refs == 0) GiveBack(block);
+    }
+    static void GiveBack(Block* block);
+    void Unshare();
+
+    Block* block_ = nullptr;
 };
-using Pixels = std::vector<uint32_t, LineAligned<uint32_t>>;
 
 struct Surface {
     int width = 0;

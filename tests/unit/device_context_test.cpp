@@ -1,7 +1,8 @@
 // Device contexts of the layer: a window's DC given back is kept for the next
 // GetDC, which must then be as new (its own handle, the stock pen, the
 // origin), while the given-back handle finds nothing any more; selections
-// hold their objects, and a bitmap is held by one memory DC at a time.
+// hold their objects, and a bitmap is held by one memory DC at a time. A
+// whole-surface copy shares the pixels until either side is drawn on.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,61 @@ TEST_F(DeviceContext, AMemoryDcIsNotGivenBackByReleaseDc) {
     EXPECT_TRUE(DeleteDC(second));
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_EQ(port::testing::LiveDcs(), baseline_);
+}
+
+// A copy of a whole surface onto another of its size shares the pixels
+// until either is drawn on: drawing on one side afterwards, by any means,
+// never shows on the other, and the copy outlives its source.
+TEST_F(DeviceContext, AWholeCopyKeepsItsPictureWhateverIsDrawnOnEitherSideAfterIt) {
+    HDC screen = GetDC(window_);
+    HDC back = CreateCompatibleDC(screen);
+    HDC other = CreateCompatibleDC(screen);
+    HBITMAP backBitmap = CreateCompatibleBitmap(screen, 50, 50);
+    HBITMAP otherBitmap = CreateCompatibleBitmap(screen, 50, 50);
+    ReleaseDC(window_, screen);
+    SelectObject(back, backBitmap);
+    SelectObject(other, otherBitmap);
+    SelectObject(back, GetStockObject(WHITE_PEN));
+    MoveToEx(back, 0, 0, nullptr);
+    LineTo(back, 10, 0);  // the picture: row 0, columns 0 to 9
+
+    auto copyWhole = [](HDC to, HDC from) { return BitBlt(to, 0, 0, 50, 50, from, 0, 0, SRCCOPY); };
+    auto shown = [&](int x, int y) { return port::testing::WindowPixel(window_, x, y); };
+    HDC window = GetDC(window_);
+    ASSERT_TRUE(copyWhole(window, back));
+    ASSERT_TRUE(copyWhole(other, back));
+    ReleaseDC(window_, window);
+    EXPECT_EQ(shown(5, 0), 0x00FFFFFFu);
+    EXPECT_EQ(GetPixel(other, 5, 0), RGB(255, 255, 255));
+
+    // Drawn on the source after the copies: by a line, by a part copy.
+    MoveToEx(back, 0, 1, nullptr);
+    LineTo(back, 10, 1);
+    ASSERT_TRUE(BitBlt(back, 20, 20, 5, 5, other, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(back, 20, 20), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(back, 5, 1), RGB(255, 255, 255));
+    for (POINT drawn : {POINT{5, 1}, POINT{20, 20}}) {
+        EXPECT_EQ(shown(drawn.x, drawn.y), 0u) << drawn.x;
+        EXPECT_EQ(GetPixel(other, drawn.x, drawn.y), RGB(0, 0, 0)) << drawn.x;
+    }
+
+    // Drawn on a copy: the source and the other copy keep theirs.
+    window = GetDC(window_);
+    RECT band{0, 0, 50, 1};
+    FillRect(window, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window_, window);
+    EXPECT_EQ(shown(5, 0), 0u);
+    EXPECT_EQ(GetPixel(back, 5, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(other, 5, 0), RGB(255, 255, 255));
+
+    // The source's bitmap deleted: the copy still holds the picture.
+    ASSERT_TRUE(copyWhole(other, back));
+    EXPECT_TRUE(DeleteDC(back));
+    EXPECT_TRUE(DeleteObject(backBitmap));
+    EXPECT_EQ(GetPixel(other, 5, 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(other, 20, 20), RGB(255, 255, 255));
+    EXPECT_TRUE(DeleteDC(other));
+    EXPECT_TRUE(DeleteObject(otherBitmap));
 }
 
 }  // namespace

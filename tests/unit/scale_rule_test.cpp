@@ -1,5 +1,8 @@
 // The scale factor of a high-DPI screen and the arithmetic between the
 // program's pixels and the screen's, in tables.
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "display/scale.h"
@@ -105,16 +108,20 @@ TEST(ScaleArithmetic, ScreenPixelsBelongToTheProgramPixelThatHoldsThem) {
 
 TEST(ScaleArithmetic, EnlargingMakesEveryPixelASquare) {
     port::gdi::Surface from(3, 2, false);
-    from.pixels = {1, 2, 3, 4, 5, 6};
+    const uint32_t picture[] = {1, 2, 3, 4, 5, 6};
+    from.pixels.assign(std::begin(picture), std::end(picture));
+    auto pixelsOf = [](const port::gdi::Surface& s) {
+        return std::vector<uint32_t>(s.pixels.begin(), s.pixels.end());
+    };
     port::gdi::Surface to;
     Enlarge(from, 2, to);
     ASSERT_EQ(to.width, 6);
     ASSERT_EQ(to.height, 4);
-    const port::gdi::Pixels expected = {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,
-                                        4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
-    EXPECT_EQ(to.pixels, expected);
-    Enlarge(from, 1, to);  // the same buffer, made smaller again
-    EXPECT_EQ(to.pixels, from.pixels);
+    const std::vector<uint32_t> expected = {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,
+                                            4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
+    EXPECT_EQ(pixelsOf(to), expected);
+    Enlarge(from, 1, to);  // made smaller again
+    EXPECT_EQ(pixelsOf(to), pixelsOf(from));
     std::vector<uint32_t> out;
     EnlargePixels(from.pixels.data(), 3, 2, 3, out);
     EXPECT_EQ(out.size(), 54u);

@@ -1,0 +1,83 @@
+// Shared pixel blocks, and the few kept for reuse.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "gdi/surface.h"
+
+namespace port::gdi {
+namespace {
+
+constexpr std::align_val_t kLine{64};
+// A redraw gives back and takes again one block of its size: a few are
+// kept, of a megabyte at most each.
+constexpr int kMaxSpares = 4;
+constexpr size_t kLargestSpare = 256 * 1024;  // pixels
+
+struct Spares {
+    void* blocks[kMaxSpares] = {};
+    int count = 0;
+};
+constinit Spares g_spares;
+
+}  // namespace
+
+Pixels::Block* Pixels::Take(size_t count) {
+    for (int i = g_spares.count - 1; i >= 0; --i) {
+        auto* block = static_cast<Block*>(g_spares.blocks[i]);
+        if (block->count != count) continue;
+        g_spares.blocks[i] = g_spares.blocks[--g_spares.count];
+        block->refs = 1;
+        return block;
+    }
+    auto* pixels = static_cast<uint32_t*>(::operator new(std::max<size_t>(count, 1) * sizeof(uint32_t), kLine));
+    return new Block{1, count, pixels};
+}
+
+void Pixels::GiveBack(Block* block) {
+    if (g_spares.count < kMaxSpares && block->count <= kLargestSpare) {
+        g_spares.blocks[g_spares.count++] = block;
+        return;
+    }
+    ::operator delete(block->pixels, kLine);
+    delete block;
+}
+
+Pixels::Pixels(size_t count, uint32_t fill) : block_(Take(count)) {
+    std::fill_n(block_->pixels, count, fill);
+}
+
+void Pixels::Unshare() {
+    Block* own = Take(block_->count);
+    std::memcpy(own->pixels, block_->pixels, block_->count * sizeof(uint32_t));
+    Release(block_);
+    block_ = own;
+}
+
+void Pixels::resize(size_t count) {
+    if (count == size()) {
+        data();
+        return;
+    }
+    Block* sized = Take(count);
+    size_t kept = std::min(count, size());
+    if (kept > 0) std::memcpy(sized->pixels, block_->pixels, kept * sizeof(uint32_t));
+    std::fill_n(sized->pixels + kept, count - kept, 0u);
+    Release(block_);
+    block_ = sized;
+}
+
+void Pixels::assign(const uint32_t* first, const uint32_t* last) {
+    auto count = static_cast<size_t>(last - first);
+    if (block_ != nullptr && block_->refs == 1 && block_->count == count) {
+        std::memmove(block_->pixels, first, count * sizeof(uint32_t));
+        return;
+    }
+    // The old block goes only after the copy: `first` may point into it.
+    Block* fresh = Take(count);
+    if (count > 0) std::memcpy(fresh->pixels, first, count * sizeof(uint32_t));
+    Release(block_);
+    block_ = fresh;
+}
+
+}  // namespace port::gdi
