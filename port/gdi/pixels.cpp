@@ -43,15 +43,16 @@ void Pixels::GiveBack(Block* block) {
     delete block;
 }
 
-Pixels::Pixels(size_t count, uint32_t fill) : block_(Take(count)) {
-    std::fill_n(block_->pixels, count, fill);
+Pixels::Pixels(size_t count, uint32_t fill) {
+    Hold(Take(count));
+    std::fill_n(pixels_, count, fill);
 }
 
 void Pixels::Unshare() {
     Block* own = Take(block_->count);
-    std::memcpy(own->pixels, block_->pixels, block_->count * sizeof(uint32_t));
+    std::memcpy(own->pixels, pixels_, block_->count * sizeof(uint32_t));
     Release(block_);
-    block_ = own;
+    Hold(own);
 }
 
 void Pixels::resize(size_t count) {
@@ -61,23 +62,23 @@ void Pixels::resize(size_t count) {
     }
     Block* sized = Take(count);
     size_t kept = std::min(count, size());
-    if (kept > 0) std::memcpy(sized->pixels, block_->pixels, kept * sizeof(uint32_t));
+    if (kept > 0) std::memcpy(sized->pixels, pixels_, kept * sizeof(uint32_t));
     std::fill_n(sized->pixels + kept, count - kept, 0u);
     Release(block_);
-    block_ = sized;
+    Hold(sized);
 }
 
 void Pixels::assign(const uint32_t* first, const uint32_t* last) {
     auto count = static_cast<size_t>(last - first);
     if (block_ != nullptr && block_->refs == 1 && block_->count == count) {
-        std::memmove(block_->pixels, first, count * sizeof(uint32_t));
+        std::memmove(pixels_, first, count * sizeof(uint32_t));
         return;
     }
     // The old block goes only after the copy: `first` may point into it.
     Block* fresh = Take(count);
     if (count > 0) std::memcpy(fresh->pixels, first, count * sizeof(uint32_t));
     Release(block_);
-    block_ = fresh;
+    Hold(fresh);
 }
 
 }  // namespace port::gdi

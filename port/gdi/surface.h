@@ -26,35 +26,37 @@ class Pixels {
 public:
     Pixels() noexcept = default;
     Pixels(size_t count, uint32_t fill);
-    Pixels(const Pixels& other) noexcept : block_(other.block_) {
+    Pixels(const Pixels& other) noexcept : block_(other.block_), pixels_(other.pixels_) {
         if (block_ != nullptr) ++block_->refs;
     }
-    Pixels(Pixels&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    Pixels(Pixels&& other) noexcept : block_(other.block_), pixels_(other.pixels_) { other.Forget(); }
     Pixels& operator=(const Pixels& other) noexcept {
         if (other.block_ != nullptr) ++other.block_->refs;
         Release(block_);
         block_ = other.block_;
+        pixels_ = other.pixels_;
         return *this;
     }
     Pixels& operator=(Pixels&& other) noexcept {
         if (this != &other) {
             Release(block_);
             block_ = other.block_;
-            other.block_ = nullptr;
+            pixels_ = other.pixels_;
+            other.Forget();
         }
         return *this;
     }
     ~Pixels() { Release(block_); }
 
     size_t size() const { return block_ != nullptr ? block_->count : 0; }
-    const uint32_t* data() const { return block_ != nullptr ? block_->pixels : nullptr; }
+    const uint32_t* data() const { return pixels_; }
     const uint32_t* begin() const { return data(); }
     const uint32_t* end() const { return data() + size(); }
-    const uint32_t& operator[](size_t i) const { return block_->pixels[i]; }
+    const uint32_t& operator[](size_t i) const { return pixels_[i]; }
 
     uint32_t* data() {
         if (block_ != nullptr && block_->refs > 1) Unshare();
-        return block_ != nullptr ? block_->pixels : nullptr;
+        return pixels_;
     }
     uint32_t& operator[](size_t i) { return data()[i]; }
     // As a vector's: `count` pixels, those kept first and then zeros.
@@ -75,8 +77,17 @@ private:
     }
     static void GiveBack(Block* block);
     void Unshare();
+    void Hold(Block* block) {
+        block_ = block;
+        pixels_ = block->pixels;
+    }
+    void Forget() {
+        block_ = nullptr;
+        pixels_ = nullptr;
+    }
 
     Block* block_ = nullptr;
+    uint32_t* pixels_ = nullptr;  // the block's, held here for one load less on every draw
 };
 
 struct Surface {
