@@ -8,7 +8,8 @@
 namespace port::gdi {
 namespace {
 
-constexpr std::align_val_t kLine{64};
+constexpr size_t kLineBytes = 64;
+constexpr std::align_val_t kLine{kLineBytes};
 // A redraw gives back and takes again one block of its size: a few are
 // kept, of a megabyte at most each.
 constexpr int kMaxSpares = 4;
@@ -30,8 +31,11 @@ Pixels::Block* Pixels::Take(size_t count) {
         block->refs = 1;
         return block;
     }
-    auto* pixels = static_cast<uint32_t*>(::operator new(std::max<size_t>(count, 1) * sizeof(uint32_t), kLine));
-    return new Block{1, count, pixels};
+    // One allocation: the block's counts on the first line, its pixels from
+    // the second on.
+    void* memory = ::operator new(kLineBytes + count * sizeof(uint32_t), kLine);
+    auto* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory) + kLineBytes);
+    return new (memory) Block{1, count, pixels};
 }
 
 void Pixels::GiveBack(Block* block) {
@@ -39,8 +43,7 @@ void Pixels::GiveBack(Block* block) {
         g_spares.blocks[g_spares.count++] = block;
         return;
     }
-    ::operator delete(block->pixels, kLine);
-    delete block;
+    ::operator delete(block, kLine);
 }
 
 Pixels::Pixels(size_t count, uint32_t fill) {
@@ -56,10 +59,7 @@ void Pixels::Unshare() {
 }
 
 void Pixels::resize(size_t count) {
-    if (count == size()) {
-        data();
-        return;
-    }
+    if (count == size()) return;
     Block* sized = Take(count);
     size_t kept = std::min(count, size());
     if (kept > 0) std::memcpy(sized->pixels, pixels_, kept * sizeof(uint32_t));

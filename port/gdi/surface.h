@@ -69,7 +69,7 @@ private:
     struct Block {
         size_t refs;
         size_t count;
-        uint32_t* pixels;  // on a 64-byte line
+        uint32_t* pixels;  // on a 64-byte line, just after the block's own
     };
     static Block* Take(size_t count);  // refs 1, pixels unset
     static void Release(Block* block) {
