@@ -13,7 +13,7 @@ constexpr std::align_val_t kLine{kLineBytes};
 // A redraw gives back and takes again one block of its size: a few are
 // kept, of a megabyte at most each.
 constexpr int kMaxSpares = 4;
-constexpr size_t kLargestSpare = 256 * 1024;  // pixels
+constexpr size_t kLargestSpare = size_t{256} * 1024;  // pixels
 
 struct Spares {
     void* blocks[kMaxSpares] = {};

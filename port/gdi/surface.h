@@ -31,10 +31,12 @@ public:
     }
     Pixels(Pixels&& other) noexcept : block_(other.block_), pixels_(other.pixels_) { other.Forget(); }
     Pixels& operator=(const Pixels& other) noexcept {
-        if (other.block_ != nullptr) ++other.block_->refs;
-        Release(block_);
-        block_ = other.block_;
-        pixels_ = other.pixels_;
+        if (this != &other) {
+            if (other.block_ != nullptr) ++other.block_->refs;
+            Release(block_);
+            block_ = other.block_;
+            pixels_ = other.pixels_;
+        }
         return *this;
     }
     Pixels& operator=(Pixels&& other) noexcept {
