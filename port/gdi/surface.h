@@ -20,7 +20,7 @@ namespace port::gdi {
 // Pixels start on a 64-byte line. A block copy between two surfaces is then
 // between addresses that differ by whole lines, which the processor's string
 // copy needs for its full speed: off by 16 bytes, the copy of a face takes
-// about twice as long. A few blocks given back are kept for the next of
+// about 40 % longer. A few blocks given back are kept for the next of
 // their size, so that a redraw allocates nothing.
 class Pixels {
 public:
@@ -64,8 +64,6 @@ public:
     // As a vector's: `count` pixels, those kept first and then zeros.
     void resize(size_t count);
     void assign(const uint32_t* first, const uint32_t* last);
-
-    bool SharedWith(const Pixels& other) const { return block_ != nullptr && block_ == other.block_; }
 
 private:
     struct Block {
