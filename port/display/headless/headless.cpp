@@ -18,11 +18,8 @@ std::function<void()> g_idleHook;
 
 RECT DesktopRect() { return g_desktop; }
 
-// The session-end pipe is one of the wake sources.
-void Poll(int timeoutMs) {
-    PollWithWakeSources(timeoutMs);
-}
-
+// The session-end pipe is a wake source like the others; on a virtual clock,
+// which moves time on instead of sleeping, it is read straight after.
 void Wait(int timeoutMs) {
     if (g_idleHook) {
         g_idleHook();
@@ -32,11 +29,11 @@ void Wait(int timeoutMs) {
         clock::AdvanceTo(clock::NowMs() + static_cast<uint64_t>(timeoutMs));
         TakeSessionSignals();
     } else {
-        Poll(timeoutMs);
+        PollWithWakeSources(timeoutMs);
     }
 }
 
-void TakeArrived() { Poll(0); }
+void TakeArrived() { PollWithWakeSources(0); }
 
 }  // namespace
 
