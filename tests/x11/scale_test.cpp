@@ -2,7 +2,7 @@
 // (or PORT_SCALE), openbox and trayer. The clock must show its headless
 // face enlarged exactly, stop at the edges of its own coordinates when
 // dragged, keep its place in its own pixels, and show its menu, dialog and
-// tray icon enlarged with texts drawn sharp at the enlarged size.
+// tray icon and its tip enlarged with texts drawn sharp at the enlarged size.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +12,7 @@
 
 #include "desktop.h"
 #include "display/scale.h"
+#include "display/x11/x11.h"
 #include "support/face_fixture.h"
 #include "support/program_fixture.h"
 
@@ -299,8 +300,31 @@ TEST_F(ScaledClock, AtTwoTheMenuDialogAndTrayIconAreEnlargedWithSharpTexts) {
         desktop_->Screenshot().Crop(t.x + (t.width - 32) / 2, t.y + (t.height - 32) / 2, 32, 32);
     EXPECT_FALSE(picture.Uniform());
     EXPECT_EQ(MixedBlocks(picture, 2), 0);
-    // Its right button opens the menu at the pointer, in the program's pixels.
+    // Rested on, it shows its tip under the pointer, in the screen's pixels,
+    // enlarged with its text sharp.
     int px = t.x + t.width / 2, py = t.y + t.height / 2;
+    desktop_->Tool("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py));
+    auto tip = Viewable("tooltips_class32");
+    ASSERT_TRUE(tip.has_value());
+    Geometry g = Where(*tip);
+    port::gdi::Surface drawn = port::display::x11::TipPicture(u"Quorvane", 2);
+    EXPECT_EQ(g.width, drawn.width);
+    EXPECT_EQ(g.height, drawn.height);
+    EXPECT_EQ(g.width, 2 * port::display::x11::TipPicture(u"Quorvane").width);
+    EXPECT_LE(g.x, px);
+    EXPECT_GT(g.x + g.width, std::min(px, 1280 - g.width));
+    EXPECT_LE(g.x + g.width, 1280);
+    EXPECT_GT(g.y, py);
+    EXPECT_LE(g.y, py + 2 * 40);
+    Picture want;
+    want.width = drawn.width, want.height = drawn.height;
+    want.pixels.assign(drawn.pixels.begin(), drawn.pixels.end());
+    Picture tipShot;
+    bool same = WaitUntil([&] { return (tipShot = Shot(g, "tray-tip-x2")).pixels == want.pixels; }, 5s);
+    if (!same) desktop_->SavePng(want, kShots + "/tray-tip-x2-expected.png");
+    EXPECT_TRUE(same) << "see " << kShots << "/tray-tip-x2*.png";
+    EXPECT_GT(MixedBlocks(tipShot, 2), 10);
+    // Its right button opens the menu at the pointer, in the program's pixels.
     desktop_->Tool("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
     menu = Viewable("#32768");
     ASSERT_TRUE(menu.has_value());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "display/scale.h"
 #include "display/x11/x11.h"
 #include "kernel/clock.h"
 #include "shell/notify_icon.h"
@@ -58,21 +59,37 @@ void Paint() {
                   g_tip.picture.width, g_tip.picture.height, 0, 0);
 }
 
-// Shows (or shows anew) the tip of the icon under the pointer.
+gdi::Surface DrawTip(std::u16string_view text) {
+    const text::Font& font = user::MenuFont();
+    text::Size size = font.Measure(text);
+    int lineHeight = std::max(font.GetMetrics().height, size.height);
+    gdi::Surface picture(size.width + 2 * (1 + kPadX), lineHeight + 2 * (1 + kPadY), false,
+                         kInfoBack);
+    RECT all{0, 0, picture.width, picture.height};
+    user::Ring(picture, all, user::colours::kFrameLine, user::colours::kFrameLine);
+    font.Draw(picture, 1 + kPadX, 1 + kPadY, text, kInfoText, user::Inflated(all, -1));
+    return picture;
+}
+
+// Shows (or shows anew) the tip of the icon under the pointer. The pointer
+// comes in the screen's pixels, so the tip is placed in them too, and drawn
+// enlarged on a screen that shows each of the program's pixels as a square.
 void Show() {
     Display* dpy = Dpy();
     std::string tip = TipText();
     Hide();
     if (dpy == nullptr || tip.empty()) return;
-    g_tip.picture = TipPicture(text::Utf16FromUtf8(tip));
+    int factor = Factor();
+    g_tip.picture = TipPicture(text::Utf16FromUtf8(tip), factor);
     int width = g_tip.picture.width, height = g_tip.picture.height;
     // Under the pointer, kept on the screen; above it when there is no room below.
     RECT desktop = Desktop();
-    int x = std::clamp<int>(g_tip.at.x, desktop.left,
-                            std::max<int>(desktop.left, desktop.right - width));
-    int y = g_tip.at.y + kBelowPointer;
-    if (y + height > desktop.bottom) y = g_tip.at.y - height - 2;
-    y = std::max<int>(y, desktop.top);
+    LONG left = ToScreen(desktop.left, factor), top = ToScreen(desktop.top, factor);
+    LONG right = ToScreen(desktop.right, factor), bottom = ToScreen(desktop.bottom, factor);
+    int x = std::clamp<LONG>(g_tip.at.x, left, std::max<LONG>(left, right - width));
+    int y = g_tip.at.y + kBelowPointer * factor;
+    if (y + height > bottom) y = g_tip.at.y - height - 2 * factor;
+    y = std::max<LONG>(y, top);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
@@ -98,16 +115,16 @@ void Show() {
 
 }  // namespace
 
-gdi::Surface TipPicture(std::u16string_view text) {
-    const text::Font& font = user::MenuFont();
-    text::Size size = font.Measure(text);
-    int lineHeight = std::max(font.GetMetrics().height, size.height);
-    gdi::Surface picture(size.width + 2 * (1 + kPadX), lineHeight + 2 * (1 + kPadY), false,
-                         kInfoBack);
-    RECT all{0, 0, picture.width, picture.height};
-    user::Ring(picture, all, user::colours::kFrameLine, user::colours::kFrameLine);
-    font.Draw(picture, 1 + kPadX, 1 + kPadY, text, kInfoText, user::Inflated(all, -1));
-    return picture;
+gdi::Surface TipPicture(std::u16string_view text, int factor) {
+    if (factor <= 1) return DrawTip(text);
+    // The same painter with its text held back, enlarged, and the text drawn
+    // again at the enlarged size so that it stays sharp.
+    text::ScaledTextCapture capture(factor);
+    gdi::Surface plain = DrawTip(text);
+    gdi::Surface enlarged;
+    Enlarge(plain, factor, enlarged);
+    capture.DrawScaled(enlarged);
+    return enlarged;
 }
 
 bool IsTipWindow(::Window xid) {

@@ -126,8 +126,9 @@ void TipIconChanged(HWND owner, UINT id);              // its record changed (NI
 void TipIconGone(HWND owner, UINT id);
 int TipWaitLimit(int timeoutMs);  // the wait, cut short to when the tip is due
 void TipTick();                   // shows the tip once it is due
-// The tooltip's picture for a text: the classic look, sized to the text.
-gdi::Surface TipPicture(std::u16string_view text);
+// The tooltip's picture for a text: the classic look, sized to the text,
+// enlarged `factor` times with the text drawn sharp at that size.
+gdi::Surface TipPicture(std::u16string_view text, int factor = 1);
 
 // Puts pixels (0x00RRGGBB, or 0xAARRGGBB on a 32-bit visual) at (x, y) of
 // `drawable` in one request (image.cpp).
