@@ -21,17 +21,25 @@ bool ScaledPicture(HWND hwnd, int factor, gdi::Surface& out) {
         display::Enlarge(window->surface, factor, out);
         return true;
     }
-    // The same painter again, its texts held back, then drawn at the
-    // enlarged size over the enlarged picture.
-    gdi::Surface plain(window->surface.width, window->surface.height, false);
-    text::ScaledTextCapture capture(factor);
-    if (menu)
-        PaintPopupOnto(*popup, plain);
-    else
-        PaintDialog(*dialog, plain);
-    display::Enlarge(plain, factor, out);
-    capture.DrawScaled(out);
+    // The same painter again.
+    EnlargeWithSharpTexts(
+        factor,
+        [&] {
+            gdi::Surface plain(window->surface.width, window->surface.height, false);
+            if (menu)
+                PaintPopupOnto(*popup, plain);
+            else
+                PaintDialog(*dialog, plain);
+            return plain;
+        },
+        out);
     return true;
+}
+
+void EnlargeWithSharpTexts(int factor, const std::function<gdi::Surface()>& paint, gdi::Surface& out) {
+    text::ScaledTextCapture capture(factor);  // before the painter draws its texts
+    display::Enlarge(paint(), factor, out);
+    capture.DrawScaled(out);
 }
 
 }  // namespace port::user

@@ -2,6 +2,8 @@
 // program's pixels as a factor x factor square. Who asks owns the picture.
 #pragma once
 
+#include <functional>
+
 #include <windows.h>
 
 #include "gdi/surface.h"
@@ -14,5 +16,9 @@ namespace port::user {
 // any other window's pixels are enlarged as they are (nearest neighbour).
 // False for a window that does not exist.
 bool ScaledPicture(HWND hwnd, int factor, gdi::Surface& out);
+
+// The picture `paint` makes, enlarged `factor` times into `out`, the texts it
+// draws held back and drawn again at the enlarged size, so that they are sharp.
+void EnlargeWithSharpTexts(int factor, const std::function<gdi::Surface()>& paint, gdi::Surface& out);
 
 }  // namespace port::user

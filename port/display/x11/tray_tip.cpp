@@ -15,6 +15,7 @@
 #include "text/text.h"
 #include "user/classic_look.h"
 #include "user/menu_popup.h"
+#include "user/scaled_paint.h"
 
 namespace port::display::x11 {
 namespace {
@@ -117,13 +118,8 @@ void Show() {
 
 gdi::Surface TipPicture(std::u16string_view text, int factor) {
     if (factor <= 1) return DrawTip(text);
-    // The same painter with its text held back, enlarged, and the text drawn
-    // again at the enlarged size so that it stays sharp.
-    text::ScaledTextCapture capture(factor);
-    gdi::Surface plain = DrawTip(text);
     gdi::Surface enlarged;
-    Enlarge(plain, factor, enlarged);
-    capture.DrawScaled(enlarged);
+    user::EnlargeWithSharpTexts(factor, [text] { return DrawTip(text); }, enlarged);
     return enlarged;
 }
 
