@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,13 @@ void BM_DrawClock(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawClock);
 
+double MedianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // A batch of redraws and then a batch of floors, each timed, make a pair: a
 // change in the machine that lasts longer than a pair meets both alike. The
 // time per iteration is the pair's; the counters give one redraw's time, one
@@ -114,12 +122,10 @@ void BM_DrawClockPairedWithFloor(benchmark::State& state) {
         ratios.push_back(draw / copies);
     }
     if (ratios.empty()) return;
-    std::sort(ratios.begin(), ratios.end());
-    double median = ratios[ratios.size() / 2];
     auto pairs = static_cast<double>(ratios.size());
     state.counters["draw_ns"] = drawNs / pairs;
     state.counters["floor_ns"] = floorNs / pairs;
-    state.counters["ratio"] = median;
+    state.counters["ratio"] = MedianOf(std::move(ratios));
 }
 BENCHMARK(BM_DrawClockPairedWithFloor);
 
@@ -137,17 +143,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     double Median(const std::string& name) { return MedianOf(times_[name]); }
-    double PairedRatio() { return MedianOf(ratios_); }
+    double PairedRatio() const { return MedianOf(ratios_); }
     size_t Pairings() const { return ratios_.size(); }
 
 private:
-    static double MedianOf(std::vector<double> values) {
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
     std::map<std::string, std::vector<double>> times_;
     std::vector<double> ratios_;  // each paired run's median
 };
