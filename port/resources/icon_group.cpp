@@ -1,6 +1,7 @@
 // Icon groups and icon images, with every offset checked.
 #include "resources/icon_group.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "resources/dib.h"
@@ -108,6 +109,50 @@ std::optional<IconImage> LoadIconImage(HINSTANCE instance, LPCSTR groupName, int
     int wantedCx = cx != 0 ? cx : image->width, wantedCy = cy != 0 ? cy : image->height;
     if (wantedCx == image->width && wantedCy == image->height) return image;
     return ScaleIconImage(*image, wantedCx, wantedCy);
+}
+
+std::vector<IconImage> LoadIconGroupImages(HINSTANCE instance, LPCSTR groupName) {
+    std::vector<IconImage> images;
+    auto group = FindResource(instance, RT_GROUP_ICON, groupName);
+    auto entries = group ? ParseIconGroup(*group) : std::nullopt;
+    if (!entries) return images;
+    std::sort(entries->begin(), entries->end(), [](const IconDirEntry& a, const IconDirEntry& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    for (const IconDirEntry& entry : *entries) {
+        if (!images.empty() && images.back().width == entry.width &&
+            images.back().height == entry.height)
+            continue;
+        if (auto image = LoadIconImage(instance, groupName, entry.width, entry.height))
+            images.push_back(std::move(*image));
+    }
+    return images;
+}
+
+std::optional<GroupName> FirstIconGroup(HINSTANCE instance) {
+    std::optional<GroupName> first;
+    // Named before numbered, names in order, ids from the lowest.
+    auto before = [](const GroupName& a, const GroupName& b) {
+        if ((a.id == 0) != (b.id == 0)) return a.id == 0;
+        return a.id != 0 ? a.id < b.id : a.name < b.name;
+    };
+    for (const Entry& entry : ModuleResources()) {
+        if (!entry.type.Matches(RT_GROUP_ICON)) continue;
+        GroupName candidate;
+        if (entry.name.isId) {
+            if (entry.name.id == 0) continue;
+            candidate.id = entry.name.id;
+        } else {
+            bool ascii = std::all_of(entry.name.name.begin(), entry.name.name.end(),
+                                     [](char16_t c) { return c > 0 && c < 0x80; });
+            if (!ascii || entry.name.name.empty()) continue;  // no ANSI name reaches it
+            candidate.name.assign(entry.name.name.begin(), entry.name.name.end());
+        }
+        if (!first || before(candidate, *first)) first = std::move(candidate);
+    }
+    // Only the program's own module has resources.
+    if (first && !FindResource(instance, RT_GROUP_ICON, first->Get())) return std::nullopt;
+    return first;
 }
 
 }  // namespace port::res

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gdi/surface.h"
@@ -62,6 +63,22 @@ IconImage ScaleIconImage(const IconImage& image, int cx, int cy);
 // stretched to that size when it differs. Nothing when the group or its
 // image is missing or malformed, or the size is negative or above kMaxIconSide.
 std::optional<IconImage> LoadIconImage(HINSTANCE instance, LPCSTR groupName, int cx, int cy);
+
+// Every size of the icon group `groupName`, smallest first, each the image
+// that LoadIconImage takes for its own size. Empty when the group or all its
+// images are missing or malformed.
+std::vector<IconImage> LoadIconGroupImages(HINSTANCE instance, LPCSTR groupName);
+
+// The name of the module's first icon group, in the order a resource
+// directory keeps them (named groups by name, then ids from the lowest): the
+// one a shell shows as the program's own icon. Ids come as MAKEINTRESOURCEA
+// text in `name`'s place; nothing when the module has no icon group.
+struct GroupName {
+    WORD id = 0;       // the group's id, or 0 when it has a name
+    std::string name;  // its name (ASCII)
+    LPCSTR Get() const { return id != 0 ? MAKEINTRESOURCEA(id) : name.c_str(); }
+};
+std::optional<GroupName> FirstIconGroup(HINSTANCE instance);
 
 constexpr int kDisplayDepth = 32;
 constexpr int kMaxIconSide = 1024;

@@ -128,6 +128,7 @@ void SetManagerHints(Surface& surface, const user::Window& window) {
     Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(dpy, surface.xid, protocols, 1);
     SetStyleHints(surface.xid, window);
+    SetWindowIcon(surface.xid, window);
     if (Surface* owner = Find(window.owner)) XSetTransientForHint(dpy, surface.xid, owner->xid);
 }
 

@@ -100,6 +100,10 @@ void StateChanged(HWND hwnd, ::Window xid);
 // minimised by the manager) comes back and forward.
 void BringOwnedForward(HWND owner);
 
+// Sets _NET_WM_ICON of a top-level window's X window from the window's icon
+// (wm_icon.cpp).
+void SetWindowIcon(::Window xid, const user::Window& window);
+
 // Drags handed to the window manager (manager_move.cpp), where it neither
 // follows nor answers the moves a client asks for (weston's).
 void ManagerRefusedMove();   // seen during a drag: the window stayed put
