@@ -44,7 +44,7 @@ skip() {
 }
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man file \
-  Xvfb xdotool xwininfo import convert compare identify; do
+  Xvfb xdotool xwininfo import convert compare identify rsvg-convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -77,9 +77,13 @@ expected_files="./usr/bin/quorvane
 ./usr/share/applications/quorvane.desktop
 ./usr/share/doc/quorvane/changelog.gz
 ./usr/share/doc/quorvane/copyright
+./usr/share/icons/hicolor/128x128/apps/quorvane.png
 ./usr/share/icons/hicolor/16x16/apps/quorvane.png
+./usr/share/icons/hicolor/256x256/apps/quorvane.png
 ./usr/share/icons/hicolor/32x32/apps/quorvane.png
 ./usr/share/icons/hicolor/48x48/apps/quorvane.png
+./usr/share/icons/hicolor/64x64/apps/quorvane.png
+./usr/share/icons/hicolor/scalable/apps/quorvane.svg
 ./usr/share/man/man1/quorvane.1.gz
 ./usr/share/metainfo/com.tessamor.quorvane.metainfo.xml
 ./usr/share/quorvane/autostart/quorvane.desktop"
@@ -127,22 +131,35 @@ for section in "EXIT STATUS" FILES hkcu.reg "Quorvane $QUORVANE_VERSION"; do
   expect_true "man page tells $section" grep -q "$section" <<<"$man_text"
 done
 
-# Icons: a PNG of the size its folder says; the 16 x 16 one has clear corners.
-for size in 16 32 48; do
+# Icons: the clock face at every size, drawn for that size. Where its parts
+# are, in the face's 50 x 50 units: the plate's lit top-left corner, the
+# dial, the dark band at the bottom, and a point along each hand at 10:08:37.
+pixel_kind() {  # PNG X Y: what the pixel looks like
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)] %[fx:p{$2,$3}.a]" info: |
+    awk '$4 < 1 { print "clear"; next }
+      $1 == $2 && $2 == $3 && $1 > 150 && $1 < 240 { print "lit"; next }
+      $1 > 200 && $2 > 200 && $3 > 200 { print "white"; next }
+      $1 > 150 && $2 > 150 && $3 < 60 { print "yellow"; next }
+      $2 > $1 + 30 && $2 > $3 + 30 { print "green"; next }
+      $1 < 40 && $2 < 40 && $3 < 40 { print "dark"; next }
+      { print "other" }'
+}
+for size in 16 32 48 64 128 256; do
   icon=$run/x/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png
   expect "${size}px icon" "$(identify -format '%m %wx%h' "$icon")" "PNG ${size}x${size}"
+  kinds=
+  for probe in "1 1" "19 21" "33.5 17.4" "17.4 33.5" "32 33" "25 48"; do
+    read -r fx fy <<<"$probe"
+    kinds+="$(pixel_kind "$icon" "$(awk "BEGIN { print int($fx * $size / 50) }")" "$(awk "BEGIN { print int($fy * $size / 50) }")") "
+  done
+  expect "${size}px icon: corner, hour, minute and second hand, dial, band" "$kinds" "lit white white yellow green dark "
 done
-expect "16px icon: clear top-left corner" \
-  "$(convert "$run/x/usr/share/icons/hicolor/16x16/apps/quorvane.png" -format '%[fx:p{0,0}.a]' info:)" 0
-# Pixel for pixel the images of res/tray.ico, read by ImageMagick: the 16 x 16
-# one, the 256-colour 32 x 32 one, and that one sampled up to 48, as the
-# platform picks and stretches them.
-for icon in "16 [2]" "32 [1]" "48 [1] -sample 48x48"; do
-  read -r size index resize <<<"$icon"
-  convert "$SOURCE_DIR/res/tray.ico$index" $resize "$run/ico$size.png"
-  expect "${size}px icon: pixels unlike the tray icon's" \
-    "$(compare -metric AE "$run/ico$size.png" "$run/x/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png" null: 2>&1)" 0
-done
+# The scalable icon is the same drawing.
+svg=$run/x/usr/share/icons/hicolor/scalable/apps/quorvane.svg
+rsvg-convert -w 256 -h 256 "$svg" -o "$run/svg256.png"
+rmse=$( (compare -metric RMSE "$run/svg256.png" "$run/x/usr/share/icons/hicolor/256x256/apps/quorvane.png" null: 2>&1 || true) |
+  sed 's/.*(\(.*\))/\1/')
+expect_true "the SVG icon draws the 256px icon (normalised RMSE $rmse < 0.04)" awk "BEGIN { exit !($rmse < 0.04) }"
 
 # --- 3. Installed, and the same layout from cmake --install --------------------
 
