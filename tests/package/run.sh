@@ -44,7 +44,7 @@ skip() {
 }
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man file \
-  Xvfb xdotool xwininfo import convert compare identify rsvg-convert; do
+  Xvfb xdotool xwininfo import convert compare identify rsvg-convert git; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -127,8 +127,9 @@ expect "appstreamcli validate" "$code" 0
 expect "man page: no complaint from man" \
   "$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$run/x/usr/share/man/man1/quorvane.1.gz" 2>&1 >/dev/null)" ""
 man_text=$(MANWIDTH=200 man -l "$run/x/usr/share/man/man1/quorvane.1.gz" 2>/dev/null)
-for section in "EXIT STATUS" FILES hkcu.reg "Quorvane $QUORVANE_VERSION"; do
-  expect_true "man page tells $section" grep -q "$section" <<<"$man_text"
+for section in OPTIONS "EXIT STATUS" SIGNALS ENVIRONMENT FILES hkcu.reg win32-port-HOSTNAME PORT_SCALE \
+  XDG_RUNTIME_DIR LC_MESSAGES SIGINT "Quorvane $QUORVANE_VERSION"; do
+  expect_true "man page tells $section" grep -q -- "$section" <<<"$man_text"
 done
 
 # Icons: the clock face at every size, drawn for that size. Where its parts
@@ -227,6 +228,50 @@ expect_true "dpkg --purge removes it" dpkg_root --purge quorvane >"$run/dpkg-pur
 left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 expect "left in the scratch root besides dpkg's database" "$left" ""
 expect "dpkg: gone" "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' quorvane 2>/dev/null || echo none)" "none"
+
+# --- 6. For a newcomer -----------------------------------------------------------
+# The package from a fresh clone of the committed sources, with the one
+# command the README gives after scripts/run.sh: the host-run preset (no
+# tests, so no GoogleTest) and its package target, which builds what cpack
+# needs. And the reset of a lost clock that the manual page and the README
+# give, run on a hive of the layout the layer writes.
+if git -C "$SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  clone=$run/clone
+  git clone -q "$SOURCE_DIR" "$clone"
+  code=0
+  (cd "$clone" && cmake --preset host-run && CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} \
+    cmake --build --preset host-run --target package) >"$run/clone-build.log" 2>&1 || code=$?
+  [ "$code" -eq 0 ] || tail -n 30 "$run/clone-build.log"
+  expect "clean clone: cmake --build --preset host-run --target package" "$code" 0
+  expect_true "clean clone: it made build/host-run/$deb_name" test -f "$clone/build/host-run/$deb_name"
+  expect_true "clean clone: GoogleTest was not looked for" \
+    bash -c "! grep -q '^GTest_DIR' '$clone/build/host-run/CMakeCache.txt'"
+  rm -rf "$clone"
+else
+  echo "note: $SOURCE_DIR is not a git checkout; the clean-clone build is not tried"
+fi
+
+reset=$( (grep -A1 "sed -i" <<<"$man_text" || true) | sed 's/^ *//; s/ *\\$//' | tr '\n' ' ' | sed 's/ *$//')
+expect_true "the manual page gives the reset of a lost clock" test -n "$reset"
+mkdir -p "$run/reset/win32-port"
+cat >"$run/reset/win32-port/hkcu.reg" <<'HIVE'
+win32-port hive 2
+; HKEY_CURRENT_USER of the host layer. [Key\Path] opens a key; "name"=data lines are its values.
+
+[Software\Other]
+"x"=dword:00000001
+
+[Software\Tessamor\Quorvane\Settings]
+"x"=dword:0000073a
+"y"=dword:000003ea
+"bDispOnTop"=dword:00000001
+
+; end of hive
+HIVE
+XDG_CONFIG_HOME=$run/reset bash -c "$reset" || fail "the reset command: $reset"
+expect "the manual page's reset removes the clock's x and y, nothing else" \
+  "$(grep -c . "$run/reset/win32-port/hkcu.reg") $(grep -c '^"[xy]"=' "$run/reset/win32-port/hkcu.reg")" "7 1"
+expect_true "the README gives the same reset" grep -qF -- "$reset" "$SOURCE_DIR/README.md"
 
 echo "package_deb: $checks checks, $failures failed"
 [ "$failures" -eq 0 ]
