@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ class Face {
         for (const Mark& m : kMarks)
             if (InMark(m, px, py)) c = m.colour;
         for (const Hand& h : kHands) {
-            double rad = h.degrees * M_PI / 180;
+            double rad = h.degrees * std::numbers::pi / 180;
             double ex = kCentre + h.length * std::sin(rad), ey = kCentre - h.length * std::cos(rad);
             double width = std::max(h.width * unit_, h.minPixels);
             if (PointToSegment(px, py, kCentre * unit_, kCentre * unit_, ex * unit_, ey * unit_) <
@@ -190,7 +191,7 @@ std::string Svg() {
     add("  <circle cx=\"25\" cy=\"25\" r=\"20\" fill=\"url(#dial)\"/>");
     for (const Mark& m : kMarks) rect(m.x0, m.y0, m.x1 - m.x0, m.y1 - m.y0, Hex(m.colour));
     for (const Hand& h : kHands) {
-        double rad = h.degrees * M_PI / 180;
+        double rad = h.degrees * std::numbers::pi / 180;
         add("  <line x1=\"25\" y1=\"25\" x2=\"" + num(kCentre + h.length * std::sin(rad)) +
             "\" y2=\"" + num(kCentre - h.length * std::cos(rad)) + "\" stroke=\"" + Hex(h.colour) +
             "\" stroke-width=\"" + num(h.width) + "\" stroke-linecap=\"round\"/>");
