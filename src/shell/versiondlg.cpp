@@ -10,7 +10,7 @@ static const char kVersion[] = QUORVANE_VERSION;
 static const char kBuild[] = QUORVANE_BUILD;
 // Short enough for one line of its control (140 dialog units) in the
 // dialog's 9-point font; a longer notice is wrapped out of sight.
-static const char kCopyright[] = "Copyright (C) 2026 Tessamor";
+static const char kCopyright[] = QUORVANE_COPYRIGHT;
 static const int kHalf = 80;
 
 static void InitVersionDialog(HWND hDlg)

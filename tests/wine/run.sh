@@ -5,6 +5,8 @@
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
 #   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
 #                    install install_machine (the installer and the zip, install.sh)
+#                    version (the exe's version information, manifest and header,
+#                    release.sh)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
 # WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
@@ -243,10 +245,12 @@ end_group() {
 
 . "$here/groups.sh"
 . "$here/install.sh"
+. "$here/release.sh"
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | face | soak | install | install_machine)
+  window | placement | close | drag | menu | dialog | face | soak | install | install_machine | \
+    version)
     begin_group
     "group_$group"
     end_group

@@ -64,5 +64,10 @@ int CaptureFace(bool redraw);
 int Screenshot(const char* path);
 // Every line from (25, 25) that a hand can draw, as the platform draws it.
 int PrintLines();
+// An exe's version information, its resources, and its manifest written to
+// a file (release.cpp).
+int VersionInfo(char** argv);
+int ResourceList(char** argv);
+int Manifest(char** argv);
 
 }  // namespace driver
