@@ -11,7 +11,7 @@ packages=(
   pkg-config libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev xvfb openbox trayer xdotool x11-utils imagemagick x11-apps
 )
-packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis librsvg2-bin)  # the packages and their checkers (label package)
+packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis librsvg2-bin python3)  # the packages and their checkers (label package); python3 lays out the zip
 packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
 packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (weston nested on an Xvfb)

@@ -27,11 +27,33 @@ drive_listing() {
 }
 
 # run_setup WHAT ARGS...: the installer, silent, bounded in time.
-run_setup() {
-  local what=$1 code=0
-  shift
+run_setup() { run_setup_ending "$1" 0 "${@:2}"; }
+
+# run_setup_ending WHAT CODE ARGS...: the same, ending with CODE.
+run_setup_ending() {
+  local what=$1 want=$2 code=0
+  shift 2
   timeout 120 wine "$QUORVANE_SETUP" /S "$@" >>"$run_dir/setup.log" 2>&1 || code=$?
-  expect "$what: installer exit code" "$code" 0
+  expect "$what: installer exit code" "$code" "$want"
+}
+
+# entries ROOT: how many entries under ROOT's Uninstall key name Quorvane.
+entries() {
+  wine reg query "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" 2>/dev/null | tr -d '\r' |
+    grep -ci 'quorvane' || true
+}
+
+# expect_files WHAT DIR: the installed folder holds the build's exe and licence.
+expect_files() {
+  expect "$1: files in the folder" "$(ls "$2" | tr '\n' ' ')" "LICENSE.txt Quorvane.exe uninstall.exe "
+  expect_true "$1: Quorvane.exe is the build's" cmp -s "$2/Quorvane.exe" "$QUORVANE_EXE"
+  expect_true "$1: LICENSE.txt is the MIT licence" grep -q "^MIT License" "$2/LICENSE.txt"
+}
+
+# close_clock WHAT: the clock that the installer started, closed the saving way.
+close_clock() {
+  drv send $WM_CLOSE 0 0 >/dev/null
+  expect_true "$1: closed" drv wait-gone 10000
 }
 
 # run_uninstall WHAT DIR ARGS...: the uninstaller, silent. It works from a
@@ -61,10 +83,10 @@ expect_entry() {
   expect "$what: InstallLocation" "$(key_value "$root" InstallLocation)" "REG_SZ $windir"
   expect "$what: UninstallString" "$(key_value "$root" UninstallString)" "REG_SZ \"$windir\\uninstall.exe\""
   expect "$what: QuietUninstallString" "$(key_value "$root" QuietUninstallString)" "REG_SZ \"$windir\\uninstall.exe\" /S"
-  # Whole kilobytes: the exe and the uninstaller.
+  # Whole kilobytes: the exe, the licence and the uninstaller.
   local size kb
   size=$(key_value "$root" EstimatedSize)
-  kb=$(( ($(stat -c %s "$3/Quorvane.exe") + $(stat -c %s "$3/uninstall.exe")) / 1024 ))
+  kb=$(( ($(stat -c %s "$3/Quorvane.exe") + $(stat -c %s "$3/LICENSE.txt") + $(stat -c %s "$3/uninstall.exe")) / 1024 ))
   expect "$what: EstimatedSize (KB)" "$size" "$(printf 'REG_DWORD 0x%x' "$kb")"
 }
 
@@ -101,9 +123,7 @@ group_install() {
   before=$(drive_listing)
 
   run_setup "per user"
-  expect_true "per user: Quorvane.exe is the build's" cmp -s "$dir/Quorvane.exe" "$QUORVANE_EXE"
-  expect_true "per user: uninstall.exe" test -f "$dir/uninstall.exe"
-  expect "per user: files in the folder" "$(ls "$dir" | tr '\n' ' ')" "Quorvane.exe uninstall.exe "
+  expect_files "per user" "$dir"
   expect_link "per user" "$menu" "$dir"
   expect_true "per user: no Startup shortcut unless asked" test ! -e "$startup"
   expect_entry "per user" HKCU "$dir"
@@ -111,14 +131,25 @@ group_install() {
 
   expect_installed_clock "per user" "$dir/Quorvane.exe" 300 200
   # Installing again over a running clock: it is closed (and saves its
-  # place) so that its exe can be replaced.
+  # place) so that its exe can be replaced, and started again, in place.
   local first_pid=$clock_pid
   run_setup "again over the running clock"
   wait_exit "$first_pid"
   expect "again: the installer closed the clock" "$exit_code" 0
   expect_saved "again: closed by the installer" 300 200 1
-  expect_true "again: Quorvane.exe is the build's" cmp -s "$dir/Quorvane.exe" "$QUORVANE_EXE"
-  expect "again: files in the folder" "$(ls "$dir" | tr '\n' ' ')" "Quorvane.exe uninstall.exe "
+  expect_files "again" "$dir"
+  expect_entry "again" HKCU "$dir"
+  expect "again: one Add/Remove entry, the user's" "$(entries HKCU) $(entries HKLM)" "1 0"
+  expect_true "again: the clock runs again" drv wait-window 20000
+  expect "again: at its saved place" "$(clock_rect)" "300,200,350,250"
+  close_clock "again"
+
+  # For every user, while this user's install is there: refused, with
+  # nothing changed.
+  run_setup_ending "for all users over the user's" 2 /ALLUSERS
+  expect "for all users: still one entry, the user's" "$(entries HKCU) $(entries HKLM)" "1 0"
+  expect_true "for all users: nothing in Program Files" test ! -e "$(win_folder ProgramFiles)/Quorvane"
+  expect_files "for all users: the user's install" "$dir"
 
   expect_installed_clock "after the second install" "$dir/Quorvane.exe" 320 220
   run_uninstall "per user" "$dir" HKCU
@@ -141,21 +172,68 @@ group_install() {
   group_zip
 }
 
+# Installing again: into the folder the install is in, wherever that is; a
+# folder given anew moves it, leaving nothing in the old one; the Startup
+# shortcut follows each run's choice; /START starts the clock.
+group_install_upgrade() {
+  needs_packages
+  local tools=$WINEPREFIX/drive_c/Tools/Quorvane other=$WINEPREFIX/drive_c/Other/Quorvane default startup menu
+  default=$(win_folder LOCALAPPDATA)/Programs/Quorvane
+  startup="$(win_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/StartUp/Quorvane.lnk"
+  menu="$(win_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"
+
+  run_setup "into C:\\Tools" /STARTUP '/D=C:\Tools\Quorvane'
+  expect_files "into C:\\Tools" "$tools"
+  expect_entry "into C:\\Tools" HKCU "$tools"
+  expect_link "into C:\\Tools, /STARTUP" "$startup" "$tools"
+
+  # Again, with no folder and no /STARTUP: the same folder, the shortcut gone.
+  run_setup "again, no folder given"
+  expect_files "again: the remembered folder" "$tools"
+  expect_true "again: nothing in the default folder" test ! -e "$default"
+  expect_entry "again" HKCU "$tools"
+  expect_true "again, unticked: the Startup shortcut removed" test ! -e "$startup"
+  expect_link "again: Start menu" "$menu" "$tools"
+
+  # A new folder moves the install, and /START starts it.
+  run_setup "moved to C:\\Other" /START '/D=C:\Other\Quorvane'
+  expect_files "moved" "$other"
+  expect_true "moved: the old folder removed" test ! -e "$tools"
+  expect_entry "moved" HKCU "$other"
+  expect "moved: one Add/Remove entry" "$(entries HKCU) $(entries HKLM)" "1 0"
+  expect_link "moved: Start menu" "$menu" "$other"
+  expect_true "/START: the clock runs" drv wait-window 20000
+  close_clock "/START"
+
+  run_uninstall "moved" "$other" HKCU
+  expect_true "uninstalled: Start-menu shortcut removed" test ! -e "$menu"
+  expect "uninstalled: no entry left" "$(entries HKCU) $(entries HKLM)" "0 0"
+}
+
 # For every user (/ALLUSERS): Program Files, the common Start menu, HKLM.
 group_install_machine() {
   needs_packages
   local dir menu before
   dir=$(win_folder ProgramFiles)/Quorvane
   menu="$(win_folder ProgramData)/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"
+  local common_startup user_startup
+  common_startup="$(win_folder ProgramData)/Microsoft/Windows/Start Menu/Programs/StartUp/Quorvane.lnk"
+  user_startup="$(win_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/StartUp/Quorvane.lnk"
   before=$(drive_listing)
 
-  run_setup "per machine" /ALLUSERS
-  expect_true "per machine: Quorvane.exe is the build's" cmp -s "$dir/Quorvane.exe" "$QUORVANE_EXE"
-  expect "per machine: files in the folder" "$(ls "$dir" | tr '\n' ' ')" "Quorvane.exe uninstall.exe "
+  run_setup "per machine" /ALLUSERS /STARTUP
+  expect_files "per machine" "$dir"
   expect_link "per machine" "$menu" "$dir"
+  expect_link "per machine, /STARTUP: every user's Startup folder" "$common_startup" "$dir"
+  expect_true "per machine, /STARTUP: nothing in the user's own" test ! -e "$user_startup"
   expect_entry "per machine" HKLM "$dir"
   expect_true "per machine: no entry for the user alone" eval '! key_exists HKCU'
   expect_true "per machine: nothing in the user's programs folder" test ! -e "$(win_folder LOCALAPPDATA)/Programs/Quorvane"
+
+  # For the user alone, while the machine's install is there: refused.
+  run_setup_ending "for the user over the machine's" 2
+  expect "for the user: still one entry, the machine's" "$(entries HKCU) $(entries HKLM)" "0 1"
+  expect_true "for the user: nothing in the user's programs folder" test ! -e "$(win_folder LOCALAPPDATA)/Programs/Quorvane"
 
   expect_installed_clock "per machine" "$dir/Quorvane.exe" 500 400
   run_uninstall "per machine" "$dir" HKLM
@@ -163,17 +241,33 @@ group_install_machine() {
   expect "per machine: the uninstaller closed the clock" "$exit_code" 0
   expect_saved "per machine: settings kept" 500 400 1
   expect_true "per machine: Start-menu shortcut removed" test ! -e "$menu"
+  expect_true "per machine: Startup shortcut removed" test ! -e "$common_startup"
   expect "per machine: C: drive as before the install" "$(diff <(echo "$before") <(drive_listing) | tr '\n' ' ')" ""
 }
 
-# The zip: the exe and the read-me, nothing else; the exe runs from where it
-# is unpacked.
+# The zip: one folder with the exe, the read-me and the licence, nothing
+# else; the exe runs from where it is unpacked.
 group_zip() {
-  expect "zip: entries" "$(cmake -E tar tf "$QUORVANE_ZIP" | sort | tr '\n' ' ')" "Quorvane.exe README.txt "
+  expect "zip: entries" "$(cmake -E tar tf "$QUORVANE_ZIP" | tr '\n' ' ')" \
+    "Quorvane-1.00/ Quorvane-1.00/LICENSE.txt Quorvane-1.00/Quorvane.exe Quorvane-1.00/README.txt "
   local unpacked=$run_dir/unzipped
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "$QUORVANE_ZIP")
-  expect_true "zip: Quorvane.exe is the build's" cmp -s "$unpacked/Quorvane.exe" "$QUORVANE_EXE"
-  expect_true "zip: the read-me names the version" grep -q "^Quorvane 1.00 (Build no.01)" "$unpacked/README.txt"
-  expect_true "zip: the read-me has Windows line ends" grep -q $'\r$' "$unpacked/README.txt"
+  local top=$unpacked/Quorvane-1.00
+  expect_true "zip: Quorvane.exe is the build's" cmp -s "$top/Quorvane.exe" "$QUORVANE_EXE"
+  expect_true "zip: the read-me names the version" grep -q "^Quorvane 1.00 (Build no.01)" "$top/README.txt"
+  local text
+  for text in README.txt LICENSE.txt; do
+    expect_true "zip: $text has Windows line ends only" eval "! grep -qv \$'\\r\$' \"\$top/\$text\""
+  done
+  expect_true "zip: LICENSE.txt is the MIT licence, Tessamor's" grep -q "^Copyright (c) 2026 Tessamor" "$top/LICENSE.txt"
+  # What the read-me tells: the settings, starting with Windows, removal, the menu's language.
+  local topic
+  for topic in 'HKEY_CURRENT_USER\Software\Tessamor\Quorvane\Settings' bDispOnTop 'shell:startup' \
+    'reg delete HKCU' 'Japanese Windows' 'MIT licence'; do
+    expect_true "zip: the read-me tells $topic" grep -qF "$topic" "$top/README.txt"
+  done
+  QUORVANE_EXE=$top/Quorvane.exe start_clock
+  expect "zip: the unpacked clock runs" "$(field class "$(drv window)")" QuorvaneClass
+  close_clock "zip"
 }

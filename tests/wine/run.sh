@@ -4,9 +4,9 @@
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
 #   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
-#                    install install_machine (the installer and the zip, install.sh)
-#                    version (the exe's version information, manifest and header,
-#                    release.sh)
+#                    install install_upgrade install_machine (the installer and the zip,
+#                    install.sh) version (the exe's version information, manifest
+#                    and header, release.sh)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
 # WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
@@ -249,8 +249,8 @@ end_group() {
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | face | soak | install | install_machine | \
-    version)
+  window | placement | close | drag | menu | dialog | face | soak | install | install_upgrade | \
+    install_machine | version)
     begin_group
     "group_$group"
     end_group
