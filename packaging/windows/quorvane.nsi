@@ -63,6 +63,7 @@ Var Elevated    ; 1 in the elevated copy that a standard user's run started
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceBottom)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(DirectoryTop)"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(StartNow)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartClock
@@ -82,11 +83,13 @@ LicenseLangString LicenceFile ${LANG_ENGLISH} "${STAGE}/LICENSE.txt"
 LicenseLangString LicenceFile ${LANG_JAPANESE} "${LICENCE_JA}"
 LangString LicenceBottom ${LANG_ENGLISH} "Quorvane is free software under the MIT licence above. Click Next to continue."
 LangString LicenceBottom ${LANG_JAPANESE} "Quorvane は上記の MIT ライセンスのもとで公開されているフリーソフトウェアです。[次へ] をクリックして続けてください。"
-; The folder page's button: the language file's Japanese "インストール(&I)"
-; is wider than the button in the dialog font.
+; The folder page's button, and the text that names it: the language file's
+; Japanese "インストール(&I)" is wider than the button in the dialog font.
 InstallButtonText "$(InstallBtn)"
 LangString InstallBtn ${LANG_ENGLISH} "&Install"
-LangString InstallBtn ${LANG_JAPANESE} "インストール"
+LangString InstallBtn ${LANG_JAPANESE} "開始(&S)"
+LangString DirectoryTop ${LANG_ENGLISH} "Setup will install $(^NameDA) in the following folder. To install in a different folder, click Browse and select another folder. Click Install to start the installation."
+LangString DirectoryTop ${LANG_JAPANESE} "$(^NameDA) を以下のフォルダにインストールします。別のフォルダにインストールするには、[参照] を押してフォルダを選択してください。[開始] をクリックするとインストールを始めます。"
 LangString StartupSection ${LANG_ENGLISH} "Start Quorvane when I sign in"
 LangString StartupSection ${LANG_JAPANESE} "サインイン時に Quorvane を起動する"
 LangString StartupSectionAll ${LANG_ENGLISH} "Start Quorvane when anyone signs in"

@@ -210,6 +210,30 @@ group_install_upgrade() {
   expect "uninstalled: no entry left" "$(entries HKCU) $(entries HKLM)" "0 0"
 }
 
+# The installer run by hand, in Japanese and in English: its pages in turn,
+# every text fitting its control in the language's dialog font, and the
+# clock started by the finish page's ticked choice.
+group_install_pages() {
+  needs_packages
+  local run locale face points title name page skip
+  for run in "ja_JP.UTF-8|ＭＳ Ｐゴシック|9|Quorvane 1.00 セットアップ" "C.UTF-8|MS Shell Dlg|8|Quorvane 1.00 Setup"; do
+    IFS='|' read -r locale face points title <<<"$run"
+    LC_ALL=$locale wine "$QUORVANE_SETUP" >>"$run_dir/setup.log" 2>&1 &
+    clock_pids+=($!)
+    skip=0
+    for name in welcome licence options folder finish; do
+      page=$(drv installer-page 20000 "$skip" "$face" "$points") || { fail "$locale: no $name page"; break; }
+      expect "$locale $name page: caption" "$(field title "$page" | sed 's/ *$//')" "$title"
+      expect "$locale $name page: texts that do not fit, of $(field measured "$page")" "$(field misfits "$page")" 0
+      sed -n 's/^misfit=/     /p' <<<"$page"
+      skip=$(field page "$page")
+      key $VK_RETURN
+    done
+    expect_true "$locale: the finish page started the clock" drv wait-window 20000
+    close_clock "$locale"
+  done
+}
+
 # For every user (/ALLUSERS): Program Files, the common Start menu, HKLM.
 group_install_machine() {
   needs_packages

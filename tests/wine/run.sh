@@ -4,8 +4,8 @@
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
 #   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
-#                    install install_upgrade install_machine (the installer and the zip,
-#                    install.sh) version (the exe's version information, manifest
+#                    install install_upgrade install_pages install_machine (the installer
+#                    and the zip, install.sh) version (the exe's version information, manifest
 #                    and header, release.sh)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
@@ -250,7 +250,7 @@ end_group() {
 case "$group" in
   prefix) make_prefix ;;
   window | placement | close | drag | menu | dialog | face | soak | install | install_upgrade | \
-    install_machine | version)
+    install_pages | install_machine | version)
     begin_group
     "group_$group"
     end_group

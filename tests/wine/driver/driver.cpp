@@ -421,6 +421,8 @@ const Command kCommands[] = {
     {"version", 1, VersionInfo, "EXE: its version information (GetFileVersionInfoA)"},
     {"resource-list", 1, ResourceList, "EXE: each resource with its size and hash"},
     {"manifest", 2, Manifest, "EXE PATH: its manifest resource, written to PATH"},
+    {"installer-page", 4, InstallerPage,
+     "MS SKIP FACE POINTS: the installer's next page, and whether its texts fit"},
     {"screenshot", 1, ScreenshotCommand, "PATH: the screen as a .bmp file"},
     {"lines", 0, Lines, ": the platform's pixels of every line a hand can draw"},
     {"capture", 0, Capture, "[redraw]: the face's pixels with their time"},

@@ -65,9 +65,10 @@ int Screenshot(const char* path);
 // Every line from (25, 25) that a hand can draw, as the platform draws it.
 int PrintLines();
 // An exe's version information, its resources, and its manifest written to
-// a file (release.cpp).
+// a file; the installer's page and whether its texts fit (release.cpp).
 int VersionInfo(char** argv);
 int ResourceList(char** argv);
 int Manifest(char** argv);
+int InstallerPage(char** argv);
 
 }  // namespace driver

@@ -2,6 +2,8 @@
 // version information through version.dll's ANSI calls, as Explorer's
 // Details tab and inventory tools read it, and the list of its resources.
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 #include "driver.h"
@@ -142,6 +144,150 @@ int Manifest(char** argv) {
     }
     FreeLibrary(module);
     return result;
+}
+
+}  // namespace driver
+
+namespace driver {
+
+namespace {
+
+struct PageScan {
+    HFONT dialog_font;  // the font of the installer's own buttons: the dialog font
+    HDC dc;
+    unsigned long signature;
+    int controls, misfits;
+};
+
+bool VisibleOnScreen(HWND control) {
+    for (HWND w = control; w != NULL; w = GetParent(w))
+        if (!IsWindowVisible(w)) return false;
+    return true;
+}
+
+// Whether one control's text fits it, measured in the dialog font: a push
+// button's or a check box's on one line beside its margins or its box, a
+// static text's wrapped to the control's width within its height.
+BOOL CALLBACK ScanControl(HWND control, LPARAM param) {
+    PageScan* scan = reinterpret_cast<PageScan*>(param);
+    if (!VisibleOnScreen(control)) return TRUE;
+    wchar_t text[1024] = L"";
+    wchar_t kind[32] = L"";
+    GetClassNameW(control, kind, 32);
+    int length = GetWindowTextW(control, text, 1024);
+    bool button = lstrcmpiW(kind, L"Button") == 0, label = lstrcmpiW(kind, L"Static") == 0;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    // Texts in another font (the pages' bold titles) and empty ones are not measured.
+    if (length == 0 || !(button || label) || font != scan->dialog_font) return TRUE;
+    RECT client;
+    GetClientRect(control, &client);
+    LONG style = GetWindowLongW(control, GWL_STYLE);
+    RECT need = {0, 0, client.right, 0};
+    bool fits;
+    if (button) {
+        LONG type = style & BS_TYPEMASK;
+        DrawTextW(scan->dc, text, length, &need, DT_CALCRECT | DT_SINGLELINE);
+        int box = MulDiv(13, GetDeviceCaps(scan->dc, LOGPIXELSX), 96) + 4;
+        int beside = (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) ? 6
+                     : type == BS_GROUPBOX                               ? 16
+                                                                         : box;
+        if (style & BS_MULTILINE) return TRUE;
+        fits = need.right + beside <= client.right;
+    } else {
+        if ((style & SS_TYPEMASK) > SS_RIGHT) return TRUE;  // pictures, frames
+        DrawTextW(scan->dc, text, length, &need,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS |
+                      ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
+        fits = need.bottom <= client.bottom && need.right <= client.right;
+    }
+    ++scan->controls;
+    if (!fits) {
+        ++scan->misfits;
+        text[60] = L'\0';  // enough to tell which
+        Print("misfit", "%s %d: needs %ldx%ld of %ldx%ld: %s", Utf8(kind).c_str(),
+              GetDlgCtrlID(control), need.right, need.bottom, client.right, client.bottom,
+              Utf8(text).c_str());
+    }
+    return TRUE;
+}
+
+// Adds a shown control's text to the page's signature.
+BOOL CALLBACK SignControl(HWND control, LPARAM param) {
+    PageScan* scan = reinterpret_cast<PageScan*>(param);
+    if (!VisibleOnScreen(control)) return TRUE;
+    wchar_t text[1024] = L"";
+    int length = GetWindowTextW(control, text, 1024);
+    for (int i = 0; i < length; ++i) scan->signature = ((scan->signature ^ text[i]) * 16777619UL) & 0xFFFFFFFFUL;
+    return TRUE;
+}
+
+struct InstallerSearch {
+    HWND found;
+};
+
+BOOL CALLBACK FindInstaller(HWND hwnd, LPARAM param) {
+    wchar_t kind[32] = L"", title[128] = L"";
+    GetClassNameW(hwnd, kind, 32);
+    GetWindowTextW(hwnd, title, 128);
+    if (IsWindowVisible(hwnd) && lstrcmpW(kind, L"#32770") == 0 &&
+        wcsstr(title, L"Quorvane") != NULL) {
+        reinterpret_cast<InstallerSearch*>(param)->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// The installer's window as it shows now: a signature of its texts (it
+// changes with the page) and whether every text fits its control in the
+// font FACE at POINTS, the font of its language. Waits up to MS for the
+// window and for a page whose signature is not SKIP.
+int InstallerPage(char** argv) {
+    DWORD wait = static_cast<DWORD>(std::strtoul(argv[0], NULL, 0));
+    unsigned long skip = std::strtoul(argv[1], NULL, 16);
+    wchar_t face[64] = L"";
+    MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, face, 64);
+    int points = std::atoi(argv[3]);
+    PageScan scan = {};
+    HWND window = NULL;
+    bool ready = WaitFor(wait, [&] {
+        InstallerSearch search = {NULL};
+        EnumWindows(FindInstaller, reinterpret_cast<LPARAM>(&search));
+        window = search.found;
+        if (window == NULL) return false;
+        scan = PageScan{};
+        scan.signature = 2166136261UL;
+        scan.dialog_font =
+            reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(window, IDCANCEL), WM_GETFONT, 0, 0));
+        EnumChildWindows(window, SignControl, reinterpret_cast<LPARAM>(&scan));
+        // The progress page passes by itself; the next one is waited for.
+        HWND page = FindWindowExW(window, NULL, L"#32770", NULL);
+        return scan.signature != skip &&
+               FindWindowExW(page, NULL, L"msctls_progress32", NULL) == NULL;
+    });
+    if (!ready) return 1;
+    unsigned long signature = scan.signature;
+    HDC dc = GetDC(window);
+    LOGFONTW lf = {};
+    lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    scan.dc = dc;
+    scan.controls = scan.misfits = 0;
+    EnumChildWindows(window, ScanControl, reinterpret_cast<LPARAM>(&scan));
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    wchar_t title[128] = L"";
+    GetWindowTextW(window, title, 128);
+    Print("title", "%s", Utf8(title).c_str());
+    Print("page", "%08lx", signature);
+    Print("measured", "%d", scan.controls);
+    Print("misfits", "%d", scan.misfits);
+    return 0;
 }
 
 }  // namespace driver
