@@ -14,7 +14,7 @@
 ; Programs never lists Quorvane twice.
 ;
 ; Silent installs (/S) take /STARTUP for the Startup shortcut (every user's
-; Startup folder with /ALLUSERS) and /START to start the clock when done; a
+; Startup folder with /ALLUSERS) and /RUN to start the clock when done; a
 ; run without /STARTUP removes the shortcut that an earlier one made. A
 ; running clock is closed the way its Exit command does, so it saves its
 ; place, and started again afterwards. The uninstaller keeps the user's
@@ -260,10 +260,11 @@ Section "-Startup and restart"
   ${EndIf}
 
   ; The clock closed for the update runs again, at its saved place; so does
-  ; a new one when a silent run asks with /START.
+  ; a new one when a silent run asks with /RUN. (Not /START: options are
+  ; found by their beginning, and /STARTUP begins so.)
   ${GetParameters} $R0
   ClearErrors
-  ${GetOptions} $R0 "/START" $R1
+  ${GetOptions} $R0 "/RUN" $R1
   ${If} $WasRunning = 1
   ${OrIfNot} ${Errors}
     Call StartClock
@@ -274,6 +275,13 @@ SectionEnd
 Function .onInit
   StrCpy $AllUsers 0
   StrCpy $Elevated 0
+  ; The installer takes /D= off the command line and into $INSTDIR before
+  ; this runs: a folder other than the default is one given. (Compared
+  ; first, while the shell folders are still the user's.)
+  StrCpy $R7 0
+  ${If} $INSTDIR == "${USER_DIR}"
+    StrCpy $R7 1
+  ${EndIf}
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/ALLUSERS" $R1
@@ -306,10 +314,8 @@ Function .onInit
   ${EndIf}
 
   ; The folder: /D= when given, else where this kind of install already is,
-  ; else the kind's default. The installer takes /D= off the command line
-  ; and into $INSTDIR before this runs: a folder other than the default is
-  ; one given.
-  ${If} $INSTDIR == "${USER_DIR}"
+  ; else the kind's default.
+  ${If} $R7 = 1
     Call FindInstall
     ${If} $R9 != ""
       StrCpy $INSTDIR "$R9"

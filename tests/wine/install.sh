@@ -174,7 +174,8 @@ group_install() {
 
 # Installing again: into the folder the install is in, wherever that is; a
 # folder given anew moves it, leaving nothing in the old one; the Startup
-# shortcut follows each run's choice; /START starts the clock.
+# shortcut follows each run's choice; /RUN starts the clock, and nothing
+# else does.
 group_install_upgrade() {
   needs_packages
   local tools=$WINEPREFIX/drive_c/Tools/Quorvane other=$WINEPREFIX/drive_c/Other/Quorvane default startup menu
@@ -186,6 +187,7 @@ group_install_upgrade() {
   expect_files "into C:\\Tools" "$tools"
   expect_entry "into C:\\Tools" HKCU "$tools"
   expect_link "into C:\\Tools, /STARTUP" "$startup" "$tools"
+  expect_true "into C:\\Tools: no clock started unless asked (none within 2 s)" eval '! drv wait-window 2000'
 
   # Again, with no folder and no /STARTUP: the same folder, the shortcut gone.
   run_setup "again, no folder given"
@@ -195,15 +197,15 @@ group_install_upgrade() {
   expect_true "again, unticked: the Startup shortcut removed" test ! -e "$startup"
   expect_link "again: Start menu" "$menu" "$tools"
 
-  # A new folder moves the install, and /START starts it.
-  run_setup "moved to C:\\Other" /START '/D=C:\Other\Quorvane'
+  # A new folder moves the install, and /RUN starts it.
+  run_setup "moved to C:\\Other" /RUN '/D=C:\Other\Quorvane'
   expect_files "moved" "$other"
   expect_true "moved: the old folder removed" test ! -e "$tools"
   expect_entry "moved" HKCU "$other"
   expect "moved: one Add/Remove entry" "$(entries HKCU) $(entries HKLM)" "1 0"
   expect_link "moved: Start menu" "$menu" "$other"
-  expect_true "/START: the clock runs" drv wait-window 20000
-  close_clock "/START"
+  expect_true "/RUN: the clock runs" drv wait-window 20000
+  close_clock "/RUN"
 
   run_uninstall "moved" "$other" HKCU
   expect_true "uninstalled: Start-menu shortcut removed" test ! -e "$menu"
@@ -250,6 +252,7 @@ group_install_machine() {
   expect_link "per machine" "$menu" "$dir"
   expect_link "per machine, /STARTUP: every user's Startup folder" "$common_startup" "$dir"
   expect_true "per machine, /STARTUP: nothing in the user's own" test ! -e "$user_startup"
+  expect_true "per machine: no clock started unless asked (none within 2 s)" eval '! drv wait-window 2000'
   expect_entry "per machine" HKLM "$dir"
   expect_true "per machine: no entry for the user alone" eval '! key_exists HKCU'
   expect_true "per machine: nothing in the user's programs folder" test ! -e "$(win_folder LOCALAPPDATA)/Programs/Quorvane"
