@@ -31,6 +31,14 @@ group_version() {
 FileDescription=${block#* }"
   done
 
+  # The installer names the same version.
+  if [ -f "${QUORVANE_SETUP:-}" ]; then
+    local setup
+    setup=$(drv version "Z:${QUORVANE_SETUP//\//\\}")
+    expect "installer: file version" "$(field file_version "$setup")" 1.0.0.1
+    expect "installer: product version" "$(field product_version "$setup")" 1.0.0.1
+  fi
+
   # The resources the program loads are exactly those of res/quorvane.rc
   # (the host's compiled copy, QUORVANE_RES); beside them only the version
   # information and the manifest.
