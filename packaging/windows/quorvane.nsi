@@ -355,14 +355,16 @@ Section "-un.Quorvane"
     Delete "$SMPROGRAMS\Quorvane.lnk"
     Delete "$SMSTARTUP\Quorvane.lnk"
     DeleteRegKey SHCTX "${UNINST_KEY}"
+    ; Earlier versions put the machine's install into the user's own Startup folder.
+    ${If} $AllUsers = 1
+      SetShellVarContext current
+      Delete "$SMSTARTUP\Quorvane.lnk"
+      SetShellVarContext all
+    ${EndIf}
   ${EndIf}
-  SetShellVarContext current
-  Delete "$SMSTARTUP\Quorvane.lnk"
   ; The user's programs folder goes too if this install was all it held.
   ${If} $AllUsers = 0
     RMDir "$LOCALAPPDATA\Programs"
-  ${Else}
-    SetShellVarContext all
   ${EndIf}
 SectionEnd
 
