@@ -218,8 +218,10 @@ group_install_upgrade() {
 group_install_pages() {
   needs_packages
   local run locale face points title name page skip
-  for run in "ja_JP.UTF-8|ＭＳ Ｐゴシック|9|Quorvane 1.00 セットアップ" "C.UTF-8|MS Shell Dlg|8|Quorvane 1.00 Setup"; do
-    IFS='|' read -r locale face points title <<<"$run"
+  local licence got
+  for run in "ja_JP.UTF-8|ＭＳ Ｐゴシック|9|Quorvane 1.00 セットアップ|Quorvane は MIT ライセンスのもとで公開されています。" \
+    "C.UTF-8|MS Shell Dlg|8|Quorvane 1.00 Setup|MIT License"; do
+    IFS='|' read -r locale face points title licence <<<"$run"
     LC_ALL=$locale wine "$QUORVANE_SETUP" >>"$run_dir/setup.log" 2>&1 &
     clock_pids+=($!)
     skip=0
@@ -228,6 +230,10 @@ group_install_pages() {
       expect "$locale $name page: caption" "$(field title "$page" | sed 's/ *$//')" "$title"
       expect "$locale $name page: texts that do not fit, of $(field measured "$page")" "$(field misfits "$page")" 0
       sed -n 's/^misfit=/     /p' <<<"$page"
+      if [ "$name" = licence ]; then
+        got=$(field licence "$page")
+        expect "$locale licence page: the MIT licence, in the installer's language" "${got:0:${#licence}}" "$licence"
+      fi
       skip=$(field page "$page")
       key $VK_RETURN
     done

@@ -1,6 +1,7 @@
 // What Windows and its tools read from an exe without running it: the
 // version information through version.dll's ANSI calls, as Explorer's
 // Details tab and inventory tools read it, and the list of its resources.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -284,6 +285,20 @@ int InstallerPage(char** argv) {
     wchar_t title[128] = L"";
     GetWindowTextW(window, title, 128);
     Print("title", "%s", Utf8(title).c_str());
+    // The licence page's text box: its first line.
+    HWND page = FindWindowExW(window, NULL, L"#32770", NULL);
+    for (HWND box = FindWindowExW(page, NULL, NULL, NULL); box != NULL;
+         box = FindWindowExW(page, box, NULL, NULL)) {
+        wchar_t kind[32] = L"";
+        GetClassNameW(box, kind, 32);
+        if (_wcsnicmp(kind, L"RichEdit", 8) != 0) continue;
+        // Into a buffer of the size the box reports: under Wine it gives
+        // nothing into a fixed, larger one.
+        std::vector<wchar_t> text(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0) + 61, L'\0');
+        SendMessageW(box, WM_GETTEXT, text.size() - 60, reinterpret_cast<LPARAM>(text.data()));
+        text[std::min<size_t>(wcscspn(text.data(), L"\r\n"), 60)] = L'\0';
+        Print("licence", "%s", Utf8(text.data()).c_str());
+    }
     Print("page", "%08lx", signature);
     Print("measured", "%d", scan.controls);
     Print("misfits", "%d", scan.misfits);
