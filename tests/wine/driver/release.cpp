@@ -1,6 +1,8 @@
 // What Windows and its tools read from an exe without running it: the
 // version information through version.dll's ANSI calls, as Explorer's
-// Details tab and inventory tools read it, and the list of its resources.
+// Details tab and inventory tools read it, and the list of its resources;
+// and the installer's pages as a user sees them, each text measured
+// against its control.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +15,9 @@ namespace driver {
 
 namespace {
 
-const char* const kVersionStrings[] = {"CompanyName",      "FileDescription", "FileVersion",
-                                       "InternalName",     "LegalCopyright",  "OriginalFilename",
-                                       "ProductName",      "ProductVersion"};
+const char* const kVersionStrings[] = {"CompanyName",  "FileDescription", "FileVersion",
+                                       "InternalName", "LegalCopyright",  "OriginalFilename",
+                                       "ProductName",  "ProductVersion"};
 
 // FNV-1a over a resource's bytes, which the harness computes alike from the
 // compiled resource script.
@@ -147,10 +149,6 @@ int Manifest(char** argv) {
     return result;
 }
 
-}  // namespace driver
-
-namespace driver {
-
 namespace {
 
 struct PageScan {
@@ -196,9 +194,9 @@ BOOL CALLBACK ScanControl(HWND control, LPARAM param) {
         fits = need.right + beside <= client.right;
     } else {
         if ((style & SS_TYPEMASK) > SS_RIGHT) return TRUE;  // pictures, frames
-        DrawTextW(scan->dc, text, length, &need,
-                  DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS |
-                      ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
+        DrawTextW(
+            scan->dc, text, length, &need,
+            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
         fits = need.bottom <= client.bottom && need.right <= client.right;
     }
     ++scan->controls;
@@ -218,7 +216,8 @@ BOOL CALLBACK SignControl(HWND control, LPARAM param) {
     if (!VisibleOnScreen(control)) return TRUE;
     wchar_t text[1024] = L"";
     int length = GetWindowTextW(control, text, 1024);
-    for (int i = 0; i < length; ++i) scan->signature = ((scan->signature ^ text[i]) * 16777619UL) & 0xFFFFFFFFUL;
+    for (int i = 0; i < length; ++i)
+        scan->signature = ((scan->signature ^ text[i]) * 16777619UL) & 0xFFFFFFFFUL;
     return TRUE;
 }
 
