@@ -1,6 +1,7 @@
 // Parsing the .res file format and finding the program's resources.
 #include "resources/res_file.h"
 
+#include "display/ui_language.h"
 #include "port/testing.h"
 
 namespace port::res {
@@ -101,18 +102,42 @@ const std::vector<Entry>& ModuleResources() {
     return entries;
 }
 
-std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name) {
-    if (instance != port::testing::Instance()) return std::nullopt;
+namespace {
+
+// How well an entry's language suits the interface language `ui`: the
+// system loader's order, the language itself first, then another of its
+// sublanguages, neutral, US English, any English, and anything.
+int LanguageRank(WORD language, LANGID ui) {
+    if (language == ui) return 6;
+    if (PRIMARYLANGID(ui) != LANG_NEUTRAL && PRIMARYLANGID(language) == PRIMARYLANGID(ui)) return 5;
+    if (PRIMARYLANGID(language) == LANG_NEUTRAL) return 4;
+    if (language == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) return 3;
+    if (PRIMARYLANGID(language) == LANG_ENGLISH) return 2;
+    return 1;
+}
+
+}  // namespace
+
+const Entry* FindEntry(const std::vector<Entry>& entries, LPCSTR type, LPCSTR name, LANGID ui) {
     const Entry* best = nullptr;
     int bestRank = 0;
-    for (const Entry& entry : ModuleResources()) {
+    for (const Entry& entry : entries) {
         if (!entry.type.Matches(type) || !entry.name.Matches(name)) continue;
-        WORD primary = entry.language & 0x3FF;
-        int rank = primary == LANG_JAPANESE ? 3 : primary == LANG_NEUTRAL ? 2 : 1;
+        int rank = LanguageRank(entry.language, ui);
         if (rank > bestRank) best = &entry, bestRank = rank;
     }
-    if (best == nullptr) return std::nullopt;
-    return best->data;
+    return best;
+}
+
+std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name, LANGID ui) {
+    if (instance != port::testing::Instance()) return std::nullopt;
+    const Entry* entry = FindEntry(ModuleResources(), type, name, ui);
+    if (entry == nullptr) return std::nullopt;
+    return entry->data;
+}
+
+std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name) {
+    return FindResource(instance, type, name, display::UiLanguage());
 }
 
 }  // namespace port::res

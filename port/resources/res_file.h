@@ -38,9 +38,15 @@ std::optional<std::vector<Entry>> ParseResFile(Bytes file);
 // The entries of the program's own module (the embedded .res).
 const std::vector<Entry>& ModuleResources();
 
-// The data of a resource of the program's module, or nothing. When the name
-// exists in several languages, the Japanese one is taken, as the program's
-// resources are, then the neutral one, then the first.
+// The entry of that type and name for the interface language `ui`, or null.
+// When the name exists in several languages, the one of `ui` is taken, then
+// one of its other sublanguages, then a neutral one, then English (US
+// first), then the first in the file, as the system's loader chooses.
+const Entry* FindEntry(const std::vector<Entry>& entries, LPCSTR type, LPCSTR name, LANGID ui);
+
+// The data of a resource of the program's module, or nothing, chosen as
+// FindEntry chooses; without `ui`, for the user's (display::UiLanguage).
+std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name, LANGID ui);
 std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name);
 
 // The embedded .res bytes (generated at build time).

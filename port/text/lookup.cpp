@@ -53,6 +53,18 @@ FcConfig* Config() {
     return config.get();
 }
 
+// The family's English name, where the face has one: fontconfig lists the
+// name in the locale's own language first.
+FcChar8* EnglishFamily(FcPattern* face) {
+    FcChar8* language = nullptr;
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(face, FC_FAMILYLANG, i, &language) == FcResultMatch; ++i)
+        if (SameName(reinterpret_cast<const char*>(language), "en") &&
+            FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch)
+            return family;
+    return FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch ? family : nullptr;
+}
+
 std::optional<FaceFile> Match(FcPattern* pattern, const std::function<bool(FcPattern*)>& accept) {
     FcConfig* config = Config();
     if (config == nullptr || pattern == nullptr) return std::nullopt;
@@ -62,11 +74,10 @@ std::optional<FaceFile> Match(FcPattern* pattern, const std::function<bool(FcPat
     PatternPtr match(FcFontMatch(config, pattern, &result));
     if (!match || !accept(match.get())) return std::nullopt;
     FcChar8* path = nullptr;
-    FcChar8* family = nullptr;
     int index = 0;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch) return std::nullopt;
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-    FcPatternGetString(match.get(), FC_FAMILY, 0, &family);
+    FcChar8* family = EnglishFamily(match.get());
     return FaceFile{reinterpret_cast<const char*>(path), index,
                     family != nullptr ? reinterpret_cast<const char*>(family) : ""};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "display/ui_language.h"
 #include "gdi/objects.h"
 #include "user/classic_look.h"
 #include "user/menu_popup.h"
@@ -26,8 +27,12 @@ void CheckMark(gdi::Surface& s, int x, int y, uint32_t colour) {
 
 }  // namespace
 
+// The system's menu font is the desktop language's: a Japanese desktop's
+// proportional gothic, else the Western dialog face.
 const text::Font& MenuFont() {
-    static const text::Font font(u"ＭＳ Ｐゴシック", 9);
+    static const bool japanese = PRIMARYLANGID(display::UiLanguage()) == LANG_JAPANESE;
+    static const text::Font font =
+        japanese ? text::Font(u"ＭＳ Ｐゴシック", 9) : text::Font(u"MS Shell Dlg", 8);
     return font;
 }
 

@@ -1,5 +1,5 @@
-// Dialog 101 as compiled, field by field and control by control, and the
-// dialog parser on templates that it must refuse.
+// Dialog 101 as compiled, in each of its languages field by field and
+// control by control, and the dialog parser on templates that it must refuse.
 #include <gtest/gtest.h>
 
 #include "common/resource.h"
@@ -19,51 +19,69 @@ struct ExpectedControl {
     std::u16string text;
 };
 
-TEST(DialogTemplate, VersionDialogIsAsDesigned) {
-    auto dialog = ParseDialogTemplate(restest::Resource(RT_DIALOG, IDD_VERSION));
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->style, 0x80C800C0u);
-    EXPECT_EQ(dialog->style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                                                   DS_MODALFRAME | DS_SETFONT));
-    EXPECT_EQ(dialog->exStyle, 0u);
-    EXPECT_EQ(dialog->x, 0);
-    EXPECT_EQ(dialog->y, 0);
-    EXPECT_EQ(dialog->cx, 187);
-    EXPECT_EQ(dialog->cy, 59);
-    EXPECT_TRUE(port::res::IsNone(dialog->menu));
-    EXPECT_TRUE(port::res::IsNone(dialog->windowClass));
-    EXPECT_TRUE(dialog->caption == u"ﾊﾞｰｼﾞｮﾝ情報");
-    EXPECT_TRUE(dialog->hasFont);
-    EXPECT_EQ(dialog->pointSize, 9);
-    EXPECT_TRUE(dialog->faceName == u"ＭＳ Ｐゴシック");
-    const ExpectedControl expected[] = {
-        {port::res::kButtonAtom, 1 /* IDOK */, 0x50010001, 130, 35, 50, 14, u"OK"},
-        {port::res::kStaticAtom, IDC_APPNAME, 0x50020000, 10, 10, 160, 8, u"アプリ名"},
-        {port::res::kStaticAtom, IDC_COPYRIGHT, 0x50020000, 10, 25, 140, 8, u"著作権情報"},
-    };
-    ASSERT_EQ(dialog->items.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const DialogItem& item = dialog->items[i];
-        const ExpectedControl& e = expected[i];
-        EXPECT_TRUE(item.windowClass.isId) << "control " << i;
-        EXPECT_EQ(item.windowClass.id, e.atom) << "control " << i;
-        EXPECT_EQ(item.id, e.id) << "control " << i;
-        EXPECT_EQ(item.style, e.style) << "control " << i;
-        EXPECT_EQ(item.exStyle, 0u) << "control " << i;
-        EXPECT_EQ(item.x, e.x) << "control " << i;
-        EXPECT_EQ(item.y, e.y) << "control " << i;
-        EXPECT_EQ(item.cx, e.cx) << "control " << i;
-        EXPECT_EQ(item.cy, e.cy) << "control " << i;
-        EXPECT_FALSE(item.title.isId) << "control " << i;
-        EXPECT_TRUE(item.title.name == e.text) << "control " << i;
-        EXPECT_EQ(item.creationDataSize, 0) << "control " << i;
-        EXPECT_TRUE(item.creationData.empty()) << "control " << i;
+// The same dialog in each language: the same style, size, controls, ids
+// and places; the words and the font are the language's.
+struct Language {
+    WORD id;
+    const char16_t* caption;
+    int points;
+    const char16_t* face;
+    const char16_t* appName;
+    const char16_t* copyright;
+};
+const Language kLanguages[] = {
+    {0x0411, u"ﾊﾞｰｼﾞｮﾝ情報", 9, u"ＭＳ Ｐゴシック", u"アプリ名", u"著作権情報"},
+    {0x0409, u"About Quorvane", 8, u"MS Shell Dlg", u"Application name", u"Copyright"},
+};
+
+TEST(DialogTemplate, VersionDialogIsAsDesignedInEachLanguage) {
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(testing::Message() << "language " << std::hex << language.id);
+        auto dialog = ParseDialogTemplate(restest::Resource(RT_DIALOG, IDD_VERSION, language.id));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->style, 0x80C800C0u);
+        EXPECT_EQ(dialog->style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU |
+                                                       DS_MODALFRAME | DS_SETFONT));
+        EXPECT_EQ(dialog->exStyle, 0u);
+        EXPECT_EQ(dialog->x, 0);
+        EXPECT_EQ(dialog->y, 0);
+        EXPECT_EQ(dialog->cx, 187);
+        EXPECT_EQ(dialog->cy, 59);
+        EXPECT_TRUE(port::res::IsNone(dialog->menu));
+        EXPECT_TRUE(port::res::IsNone(dialog->windowClass));
+        EXPECT_TRUE(dialog->caption == language.caption);
+        EXPECT_TRUE(dialog->hasFont);
+        EXPECT_EQ(dialog->pointSize, language.points);
+        EXPECT_TRUE(dialog->faceName == language.face);
+        const ExpectedControl expected[] = {
+            {port::res::kButtonAtom, 1 /* IDOK */, 0x50010001, 130, 35, 50, 14, u"OK"},
+            {port::res::kStaticAtom, IDC_APPNAME, 0x50020000, 10, 10, 160, 8, language.appName},
+            {port::res::kStaticAtom, IDC_COPYRIGHT, 0x50020000, 10, 25, 140, 8, language.copyright},
+        };
+        ASSERT_EQ(dialog->items.size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            const DialogItem& item = dialog->items[i];
+            const ExpectedControl& e = expected[i];
+            EXPECT_TRUE(item.windowClass.isId) << "control " << i;
+            EXPECT_EQ(item.windowClass.id, e.atom) << "control " << i;
+            EXPECT_EQ(item.id, e.id) << "control " << i;
+            EXPECT_EQ(item.style, e.style) << "control " << i;
+            EXPECT_EQ(item.exStyle, 0u) << "control " << i;
+            EXPECT_EQ(item.x, e.x) << "control " << i;
+            EXPECT_EQ(item.y, e.y) << "control " << i;
+            EXPECT_EQ(item.cx, e.cx) << "control " << i;
+            EXPECT_EQ(item.cy, e.cy) << "control " << i;
+            EXPECT_FALSE(item.title.isId) << "control " << i;
+            EXPECT_TRUE(item.title.name == e.text) << "control " << i;
+            EXPECT_EQ(item.creationDataSize, 0) << "control " << i;
+            EXPECT_TRUE(item.creationData.empty()) << "control " << i;
+        }
+        // Only the OK button is a tab stop, and it is the default button.
+        EXPECT_EQ(dialog->items[0].style & (WS_TABSTOP | BS_DEFPUSHBUTTON),
+                  static_cast<uint32_t>(WS_TABSTOP | BS_DEFPUSHBUTTON));
+        EXPECT_EQ(dialog->items[1].style & WS_TABSTOP, 0u);
+        EXPECT_EQ(dialog->items[2].style & WS_TABSTOP, 0u);
     }
-    // Only the OK button is a tab stop, and it is the default button.
-    EXPECT_EQ(dialog->items[0].style & (WS_TABSTOP | BS_DEFPUSHBUTTON),
-              static_cast<uint32_t>(WS_TABSTOP | BS_DEFPUSHBUTTON));
-    EXPECT_EQ(dialog->items[1].style & WS_TABSTOP, 0u);
-    EXPECT_EQ(dialog->items[2].style & WS_TABSTOP, 0u);
 }
 
 // A template without a font, with a menu id, a class name, a control with

@@ -1,10 +1,11 @@
-// Menu 102 as compiled, item by item, and the menu parser on templates that
-// it must refuse.
+// Menu 102 as compiled, in each of its languages item by item, and the menu
+// parser on templates that it must refuse.
 #include <gtest/gtest.h>
 
 #include "common/resource.h"
 #include "resource_bytes.h"
 #include "resources/menu_template.h"
+#include "text/text.h"
 
 namespace {
 
@@ -18,33 +19,50 @@ struct ExpectedItem {
     bool separator;
 };
 
-TEST(MenuTemplate, PopupMenuIsAsDesigned) {
-    auto bytes = restest::Resource(RT_MENU, IDR_RBUTTONMENU);
-    ASSERT_GE(bytes.size(), 4u);
-    EXPECT_EQ(*port::res::ReadU32(bytes, 0), 0u);  // version 0, no extra header bytes
-    auto menu = ParseMenuTemplate(bytes);
-    ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->items.size(), 1u);
-    const MenuItem& popup = menu->items[0];
-    EXPECT_EQ(popup.flags, MF_POPUP | MF_END);
-    EXPECT_TRUE(popup.IsPopup());
-    EXPECT_EQ(popup.id, 0);
-    EXPECT_EQ(popup.text, u"rbuttonmenu");
-    const ExpectedItem expected[] = {
-        {0, IDM_TOPMOST, u"常に最前面に表示(&T)", false},
-        {0, IDM_VERSION, u"ﾊﾞｰｼﾞｮﾝ情報(&A)", false},
-        {0, 0, u"", true},
-        {MF_END, IDM_EXIT, u"終了(&X)", false},
-    };
-    ASSERT_EQ(popup.children.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const MenuItem& item = popup.children[i];
-        EXPECT_EQ(item.flags, expected[i].flags) << "item " << i;  // enabled, unchecked
-        EXPECT_EQ(item.id, expected[i].id) << "item " << i;
-        EXPECT_TRUE(item.text == expected[i].text) << "item " << i;
-        EXPECT_EQ(item.IsSeparator(), expected[i].separator) << "item " << i;
-        EXPECT_FALSE(item.IsPopup()) << "item " << i;
-        EXPECT_TRUE(item.children.empty()) << "item " << i;
+// The same menu in each language: the same items, ids and flags, the
+// accelerators T, A and X; only the words differ.
+struct Language {
+    WORD id;
+    const char16_t* items[3];  // always on top, version, exit
+};
+const Language kLanguages[] = {
+    {0x0411, {u"常に最前面に表示(&T)", u"ﾊﾞｰｼﾞｮﾝ情報(&A)", u"終了(&X)"}},
+    {0x0409, {u"Always on &Top", u"&About Quorvane", u"E&xit"}},
+};
+
+TEST(MenuTemplate, PopupMenuIsAsDesignedInEachLanguage) {
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(testing::Message() << "language " << std::hex << language.id);
+        auto bytes = restest::Resource(RT_MENU, IDR_RBUTTONMENU, language.id);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(*port::res::ReadU32(bytes, 0), 0u);  // version 0, no extra header bytes
+        auto menu = ParseMenuTemplate(bytes);
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->items.size(), 1u);
+        const MenuItem& popup = menu->items[0];
+        EXPECT_EQ(popup.flags, MF_POPUP | MF_END);
+        EXPECT_TRUE(popup.IsPopup());
+        EXPECT_EQ(popup.id, 0);
+        EXPECT_EQ(popup.text, u"rbuttonmenu");
+        const ExpectedItem expected[] = {
+            {0, IDM_TOPMOST, language.items[0], false},
+            {0, IDM_VERSION, language.items[1], false},
+            {0, 0, u"", true},
+            {MF_END, IDM_EXIT, language.items[2], false},
+        };
+        ASSERT_EQ(popup.children.size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            const MenuItem& item = popup.children[i];
+            EXPECT_EQ(item.flags, expected[i].flags) << "item " << i;  // enabled, unchecked
+            EXPECT_EQ(item.id, expected[i].id) << "item " << i;
+            EXPECT_TRUE(item.text == expected[i].text) << "item " << i;
+            EXPECT_EQ(item.IsSeparator(), expected[i].separator) << "item " << i;
+            EXPECT_FALSE(item.IsPopup()) << "item " << i;
+            EXPECT_TRUE(item.children.empty()) << "item " << i;
+        }
+        const char32_t accelerators[] = {U'T', U'A', U'X'};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(port::text::AcceleratorMatches(language.items[i], accelerators[i])) << i;
     }
 }
 

@@ -13,10 +13,14 @@
 
 namespace restest {
 
-inline port::res::Bytes Resource(LPCSTR type, int id) {
-    auto data = port::res::FindResource(port::testing::Instance(), type, MAKEINTRESOURCEA(id));
-    EXPECT_TRUE(data) << "resource " << id;
-    return data.value_or(port::res::Bytes{});
+// The program's resource of that type and id in exactly that language.
+inline port::res::Bytes Resource(LPCSTR type, int id, WORD language = 0x0411) {
+    for (const port::res::Entry& entry : port::res::ModuleResources())
+        if (entry.type.Matches(type) && entry.name.Matches(MAKEINTRESOURCEA(id)) &&
+            entry.language == language)
+            return entry.data;
+    ADD_FAILURE() << "no resource " << id << " in language " << std::hex << language;
+    return {};
 }
 
 // Little-endian bytes, as templates store them.

@@ -13,6 +13,7 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
+typedef WORD LANGID;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
@@ -97,10 +98,13 @@ typedef struct tagSIZE {
 #define MAX_PATH 260
 
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+#define PRIMARYLANGID(l) ((WORD)(l) & 0x3FF)
 #define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
 #define LANG_JAPANESE 0x11
 #define SUBLANG_NEUTRAL 0x00
 #define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
 
 // Error codes. Plain int constants: LONG is 32 bits here, and long is not.
 #define ERROR_SUCCESS 0
