@@ -51,6 +51,8 @@ struct Instance {
     std::shared_ptr<Library> library;
     FT_Face face = nullptr;
     std::string family;
+    FaceFile file;
+    int pixelHeight = 0;
     bool mono = false;
     Metrics metrics;
     int underlineRow = 0;  // the first row of the accelerator underline in a line
@@ -62,8 +64,9 @@ struct Instance {
     Instance& operator=(const Instance&) = delete;
     ~Instance();
 
-    // The glyph of a code point; the face's missing-glyph box for a code
-    // point it lacks. Rendered once, then cached.
+    // The glyph of a code point: this face's, else a stand-in face's
+    // (OpenStandIn), else this face's missing-glyph box. Rendered once, then
+    // cached.
     const Glyph& GlyphFor(char32_t codePoint);
 };
 
@@ -78,6 +81,16 @@ bool EngineLoaded();
 // fontconfig: the file of an installed face for a family name, with the
 // fallbacks for the platform's faces; nothing when none answers.
 std::optional<FaceFile> FindFaceFile(const std::string& face);
+// The file of an installed face that has the character, or nothing.
+std::optional<FaceFile> FindFaceFileFor(char32_t codePoint);
+// Whether any installed face covers Japanese.
+bool JapaneseInstalled();
+
+// The face that stands in for `lacking` where it has no glyph for the code
+// point, opened at the same size and rendering; null when no other face has
+// it. The first Japanese character that no face has brings one line on
+// stderr naming the font package to install.
+std::shared_ptr<Instance> OpenStandIn(const Instance& lacking, char32_t codePoint);
 
 // Opens a face file at a pixel size and computes its metrics (glyphs.cpp).
 std::shared_ptr<Instance> LoadInstance(const std::shared_ptr<Library>& library,

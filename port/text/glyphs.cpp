@@ -127,6 +127,18 @@ const Glyph& Instance::GlyphFor(char32_t codePoint) {
     if (found != glyphs.end()) return found->second;
     Glyph glyph;
     FT_UInt index = FT_Get_Char_Index(face, codePoint);  // 0 is the missing-glyph box
+    // A character this face lacks is drawn from a face that has it, on this
+    // face's baseline; only a character no face has is this face's box. A
+    // stand-in borrows from no further face.
+    static bool borrowing = false;
+    if (index == 0 && codePoint >= 0x20 && !borrowing) {
+        struct Borrowing {
+            Borrowing() { borrowing = true; }
+            ~Borrowing() { borrowing = false; }
+        } during;
+        if (std::shared_ptr<Instance> standIn = OpenStandIn(*this, codePoint))
+            return glyphs.emplace(codePoint, standIn->GlyphFor(codePoint)).first->second;
+    }
     if (!Render(face, index, mono, glyph) && (index == 0 || !Render(face, 0, mono, glyph))) {
         glyph = Glyph{};
         glyph.advance = std::max(1, metrics.height / 2);  // a face without even a box: a gap
@@ -144,6 +156,8 @@ std::shared_ptr<Instance> LoadInstance(const std::shared_ptr<Library>& library,
     }
     if (!SetSize(instance->face, pixelHeight)) return nullptr;
     instance->family = file.family;
+    instance->file = file;
+    instance->pixelHeight = pixelHeight;
     instance->mono = WantsMono(instance->face, pixelHeight, rendering);
     ComputeMetrics(*instance, pixelHeight);
     return instance;

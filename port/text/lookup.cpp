@@ -2,7 +2,8 @@
 // answered by a face of that very family: fontconfig's nearest match for an
 // unknown name is some other font, which would be a silent substitute. The
 // platform's own faces have stand-ins: the Japanese gothics map to the IPA
-// gothics, else to any installed face that covers Japanese.
+// gothics, else to any installed face that covers Japanese, else to the
+// sans face; and a character a face lacks is looked up in the others.
 #include <fontconfig/fontconfig.h>
 
 #include <functional>
@@ -115,6 +116,29 @@ std::optional<FaceFile> MatchJapanese() {
     });
 }
 
+// The desktop's sans face. fontconfig's answer for "sans-serif" counts only
+// when the configuration names that family for it: without such rules the
+// match is whatever face sorts first (a maths font, say, whose lines stand
+// far outside their boxes). Then common sans families, then any face.
+std::optional<FaceFile> MatchSans() {
+    PatternPtr pattern = RegularPattern();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* asked = pattern.get();
+    auto configured = Match(asked, [asked](FcPattern* match) {
+        FcChar8* family = EnglishFamily(match);
+        FcChar8* wanted = nullptr;
+        if (family == nullptr) return false;
+        for (int i = 0; FcPatternGetString(asked, FC_FAMILY, i, &wanted) == FcResultMatch; ++i)
+            if (FcStrCmpIgnoreCase(family, wanted) == 0) return true;
+        return false;
+    });
+    if (configured) return configured;
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Arial", "FreeSans"})
+        if (auto file = MatchFamily(family, true)) return file;
+    return MatchFamily("sans-serif", false);
+}
+
 }  // namespace
 
 std::optional<FaceFile> FindFaceFile(const std::string& face) {
@@ -125,10 +149,33 @@ std::optional<FaceFile> FindFaceFile(const std::string& face) {
         for (const char* family : alias.families)
             if (family != nullptr)
                 if (auto file = MatchFamily(family, true)) return file;
-        if (alias.fallback == Fallback::Japanese) return MatchJapanese();
-        return MatchFamily("sans-serif", false);
+        if (alias.fallback == Fallback::Japanese)
+            if (auto file = MatchJapanese()) return file;
+        return MatchSans();
     }
     return std::nullopt;
+}
+
+std::optional<FaceFile> FindFaceFileFor(char32_t codePoint) {
+    PatternPtr pattern = RegularPattern();
+    if (!pattern) return std::nullopt;
+    struct CharSetDeleter {
+        void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
+    };
+    std::unique_ptr<FcCharSet, CharSetDeleter> wanted(FcCharSetCreate());
+    if (!wanted || !FcCharSetAddChar(wanted.get(), codePoint)) return std::nullopt;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
+    return Match(pattern.get(), [codePoint](FcPattern* match) {
+        FcCharSet* has = nullptr;
+        return FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+               FcCharSetHasChar(has, codePoint);
+    });
+}
+
+bool JapaneseInstalled() {
+    static const bool installed = MatchJapanese().has_value();
+    return installed;
 }
 
 }  // namespace port::text

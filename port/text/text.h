@@ -56,8 +56,9 @@ public:
     Font() = default;  // no face: draws nothing
     // `face` is a family name as a dialog template or LOGFONT gives it; the
     // platform's Japanese faces ("ＭＳ Ｐゴシック", "MS PGothic", "MS Gothic"...)
-    // map to an installed Japanese gothic face. Sizes are at 96 dots per
-    // inch: 9 points are 12 pixels.
+    // map to an installed Japanese gothic face, or to the sans face where no
+    // face covers Japanese. Sizes are at 96 dots per inch: 9 points are 12
+    // pixels.
     Font(std::u16string_view face, int points, Rendering rendering = Rendering::Auto);
     Font(std::string_view utf8Face, int points, Rendering rendering = Rendering::Auto);
 
@@ -72,8 +73,10 @@ public:
     Metrics GetMetrics() const;
     bool Monochrome() const;  // the rendering in effect
 
-    // The advance of a line of text, and the line's height. Characters the
-    // face lacks count as its missing-glyph box; a lone surrogate as U+FFFD.
+    // The advance of a line of text, and the line's height. A character the
+    // face lacks is measured and drawn from an installed face that has it,
+    // and only where none has it as this face's missing-glyph box; a lone
+    // surrogate counts as U+FFFD.
     Size Measure(std::u16string_view text) const;
     // Draws one line with the top of its cell at (x, y), changing only
     // pixels inside `clip` (and the surface). `colour` is a surface pixel,
