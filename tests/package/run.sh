@@ -107,6 +107,9 @@ expect "dependencies" "$(dpkg-deb -f "$deb" Depends)" "$(sed -n 's/^shlibs:Depen
 for dep in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g'); do
   expect_true "dependency $dep is installed here" dpkg-query -W "$dep" >/dev/null
 done
+# What the program loads or draws with at run time, which dpkg-shlibdeps
+# cannot see: recommended, so that apt brings them by default.
+expect "recommends" "$(dpkg-deb -f "$deb" Recommends)" "fonts-ipafont-gothic | fonts-japanese-gothic, libdbus-1-3"
 expect "program stripped" "$(file -b "$run/x/usr/bin/quorvane" | grep -o 'not stripped' || echo stripped)" stripped
 
 # --- 2. Debian's checkers --------------------------------------------------------
