@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what running Quorvane.exe under Wine needs: the i386 architecture,
 # Wine with its 32-bit half, a virtual X server for the tests, and the
-# Japanese locale the tests run Wine in. Safe to run again: it changes only
-# what is missing, and updates the package lists only when it has to.
+# Japanese and English locales the tests run Wine in. Safe to run again: it
+# changes only what is missing, and updates the package lists only when it
+# has to.
 set -euo pipefail
 
 packages=(wine wine32 xvfb x11-utils locales)
@@ -44,13 +45,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The tests run Wine as a Japanese user's system would be set up, so that the
-# ANSI code page is 932.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  echo "Generating the ja_JP.UTF-8 locale"
-  if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    $sudo sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
-  elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+# ANSI code page is 932, and once as a Western one's (code page 1252).
+for locale in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf8"; then
+    echo "Generating the $locale.UTF-8 locale"
+    if grep -q "^# *$locale.UTF-8 UTF-8" /etc/locale.gen; then
+      $sudo sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen; then
+      echo "$locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen >/dev/null
   fi
-  $sudo locale-gen >/dev/null
-fi
+done

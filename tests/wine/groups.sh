@@ -175,6 +175,22 @@ menu_at() {
   expect "$1: check mark" "$([ "${marked:-0}" -gt 0 ] && echo 1 || echo 0)" "$4"
 }
 
+# menu_shows UNLIKE LABEL...: the open popup shows each label, as the
+# platform draws menu items, and not UNLIKE, a label it does not have (which
+# would be found too where every letter is drawn as the same box).
+menu_shows() {
+  local shown i=0 label
+  shown=$(drv menu-texts "$@")
+  for label in "$@"; do
+    i=$((i + 1))
+    if [ $i -eq 1 ]; then
+      expect "menu does not show $label" "$(field label1 "$shown")" 0
+    else
+      expect "menu shows $label" "$(field label$i "$shown")" 1
+    fi
+  done
+}
+
 no_menu() {
   if drv menu 700 >/dev/null; then fail "$1: a menu opened"; key $VK_ESCAPE; else pass "$1: no menu"; fi
 }
@@ -205,6 +221,7 @@ group_menu() {
   no_menu "right press on the tray icon"
   drv button right up
   menu_at "right-click on the tray icon" "$icon_x" "$icon_y" 1
+  menu_shows "終止(&X)" "常に最前面に表示(&T)" "ﾊﾞｰｼﾞｮﾝ情報(&A)" "終了(&X)"
   key $VK_ESCAPE
   drv menu-gone 2000 || fail "Esc closes the menu"
 
@@ -266,12 +283,27 @@ group_menu() {
   expect "tray icon removed" "$gone" 1
 }
 
-# open_dialog: the version dialog through the tray menu.
+# open_dialog [FACE POINTS]: the version dialog through the tray menu; the
+# template's font when it is not the Japanese one.
 open_dialog() {
   drv post $WM_TRAYNOTIFY 1 $WM_RBUTTONUP
   drv menu 3000 >/dev/null || { fail "no popup menu for the version dialog"; return 1; }
   key $VK_A
-  dialog=$(drv dialog 5000) || { fail "the version dialog did not open"; return 1; }
+  dialog=$(drv dialog 5000 "$@") || { fail "the version dialog did not open"; return 1; }
+}
+
+# expect_dialog_lines: the open dialog ($dialog, from open_dialog) of a clock
+# at 300, 200 shows its two lines, each on one line, with the focus on OK.
+expect_dialog_lines() {
+  expect "version line" "$(field appname "$dialog")" "Quorvane  Ver.1.00 (Build no.01)"
+  expect "copyright line" "$(field copyright "$dialog")" "Copyright (C) 2026 Tessamor"
+  local line fits
+  for line in appname copyright; do
+    fits=$(field ${line}_fits "$dialog")
+    expect "$line text fits one line of its control, ${fits#* }" "${fits%% *}" 1
+  done
+  expect "OK has the focus" "$(field focus "$dialog")" 1
+  expect "placed at the clock's corner" "$(field dialog_client "$dialog")" "300,200"
 }
 
 # The version dialog.
@@ -285,15 +317,7 @@ group_dialog() {
   expect "the clock is disabled" "$(field clock_enabled "$dialog")" 0
   expect "caption" "$(field caption "$dialog")" "ﾊﾞｰｼﾞｮﾝ情報"
   expect "caption read as ANSI (code page 932)" "$(field caption_a "$dialog")" "ﾊﾞｰｼﾞｮﾝ情報"
-  expect "version line" "$(field appname "$dialog")" "Quorvane  Ver.1.00 (Build no.01)"
-  expect "copyright line" "$(field copyright "$dialog")" "Copyright (C) 2026 Tessamor"
-  local line fits
-  for line in appname copyright; do
-    fits=$(field ${line}_fits "$dialog")
-    expect "$line text fits one line of its control, ${fits#* }" "${fits%% *}" 1
-  done
-  expect "OK has the focus" "$(field focus "$dialog")" 1
-  expect "placed at the clock's corner" "$(field dialog_client "$dialog")" "300,200"
+  expect_dialog_lines
 
   key $VK_ESCAPE
   if drv dialog-gone 700; then fail "Esc closed the dialog"; else pass "Esc leaves the dialog open"; fi
@@ -319,6 +343,38 @@ group_dialog() {
 
   drv send $WM_CLOSE 0 0 >/dev/null
   expect_closed "after the dialog"
+}
+
+# A Western user's system (en_US.UTF-8, ANSI code page 1252): the English
+# menu and dialog, with the same accelerators, and a caption every code page
+# can show. The screens are kept in $WINE_WORK for a person to look at.
+group_english() {
+  needs_resources
+  reg_set x 300; reg_set y 200
+  start_clock
+  drv cursor 200 150 >/dev/null
+  drv post $WM_TRAYNOTIFY 1 $WM_RBUTTONUP
+  menu_at "tray menu" 200 150 1
+  menu_shows "Always on T&ip" "Always on &Top" "&About Quorvane" "E&xit"
+  drv screenshot "Z:${WINE_WORK//\//\\}\\english-menu.bmp" >/dev/null
+  key $VK_T
+  drv menu-gone 2000 || fail "menu closes on its accelerator"
+  expect_band "switched off from the English menu" $EX_TOOL
+
+  local dialog
+  open_dialog "MS Shell Dlg" 8 || return 0
+  expect "caption" "$(field caption "$dialog")" "About Quorvane"
+  expect "caption read as ANSI (code page 1252)" "$(field caption_a "$dialog")" "About Quorvane"
+  expect_dialog_lines
+  drv screenshot "Z:${WINE_WORK//\//\\}\\english-dialog.bmp" >/dev/null
+  key $VK_RETURN
+  expect_true "Enter ends it" drv dialog-gone 3000
+
+  drv post $WM_TRAYNOTIFY 1 $WM_RBUTTONUP
+  drv menu 3000 >/dev/null || fail "no popup menu for Exit"
+  key $VK_X
+  expect_closed "Exit from the English menu"
+  expect_saved "Exit from the English menu" 300 200 0
 }
 
 # The face as the screen shows it, against the host's picture of the same

@@ -3,8 +3,8 @@
 # outside by our driver (driver/) and by `wine reg`.
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
-#   run.sh GROUP     run one group of checks: window placement close drag menu dialog face soak
-#                    install install_upgrade install_pages install_machine (the installer
+#   run.sh GROUP     run one group of checks: window placement close drag menu dialog english
+#                    face soak install install_upgrade install_pages install_machine (the installer
 #                    and the zip, install.sh) version (the exe's version information, manifest
 #                    and header, release.sh)
 #
@@ -70,10 +70,13 @@ if [ "$group" != prefix ]; then
   done
   [ -f "$template/.ready" ] || skip "no Wine prefix at $template: run the wine_prefix test first"
 fi
-locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' || skip "the ja_JP.UTF-8 locale is not generated (scripts/setup-wine.sh does it)"
-
-# Wine as a Japanese user's system would be set up: ANSI code page 932.
-export LC_ALL=ja_JP.UTF-8
+# Wine as a Japanese user's system would be set up (ANSI code page 932); the
+# english group as a Western user's (code page 1252).
+wine_locale=ja_JP.UTF-8
+[ "$group" = english ] && wine_locale=en_US.UTF-8
+locale -a 2>/dev/null | grep -qix "${wine_locale%.UTF-8}.utf8" ||
+  skip "the $wine_locale locale is not generated (scripts/setup-wine.sh does it)"
+export LC_ALL=$wine_locale
 export WINEDEBUG=-all WINEARCH=win32
 # No Mono, Gecko or desktop menu entries: the prefix needs none of them.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -196,6 +199,21 @@ needs_resources() {
 
 # --- The prefix ----------------------------------------------------------------
 
+# boot_prefix: a new prefix at $WINEPREFIX, made by wineboot on the X server
+# already started.
+boot_prefix() {
+  # This server ends by itself once wineboot and everything it started are
+  # done, having written the registry out.
+  wineserver -f -p0 >"$run_dir/wineserver.log" 2>&1 &
+  server_pid=$!
+  wineboot -i >"$run_dir/wineboot.log" 2>&1
+  # Xvfb has no window manager: Wine draws the window frames itself, as
+  # Windows does, so a dialog has its caption and close button on screen.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+}
+
 make_prefix() {
   local version
   version=$(wine --version)
@@ -208,29 +226,27 @@ make_prefix() {
   run_dir=$(mktemp -d "$WINE_WORK/prefix.XXXXXX")
   export WINEPREFIX=$template
   start_xvfb
-  # This server ends by itself once wineboot and everything it started are
-  # done, having written the registry out.
-  wineserver -f -p0 >"$run_dir/wineserver.log" 2>&1 &
-  server_pid=$!
   local start=$SECONDS
-  wineboot -i >"$run_dir/wineboot.log" 2>&1
-  # Xvfb has no window manager: Wine draws the window frames itself, as
-  # Windows does, so a dialog has its caption and close button on screen.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
+  boot_prefix
   echo "$version" >"$template/.ready"
   echo "made the prefix for $version at $template in $((SECONDS - start)) s"
 }
 
 # A group starts from a copy of the prefix, with its own X server and wine
-# server.
+# server. The english group makes a prefix of its own instead, as a Western
+# user's Wine does: a prefix keeps the system fonts of the locale it was
+# made in, and the Japanese prefix's menu and caption fonts show Latin
+# letters as boxes under code page 1252.
 begin_group() {
   mkdir -p "$WINE_WORK"
   run_dir=$(mktemp -d "$WINE_WORK/$group.XXXXXX")
-  cp -a "$template" "$run_dir/prefix"
   export WINEPREFIX=$run_dir/prefix
   start_xvfb
+  if [ "$group" = english ]; then
+    boot_prefix
+  else
+    cp -a "$template" "$run_dir/prefix"
+  fi
   start_server
   # From here on a failing step is a failed check, not the end of the group.
   set +e
@@ -249,8 +265,8 @@ end_group() {
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | face | soak | install | install_upgrade | \
-    install_pages | install_machine | version)
+  window | placement | close | drag | menu | dialog | english | face | soak | install | \
+    install_upgrade | install_pages | install_machine | version)
     begin_group
     "group_$group"
     end_group

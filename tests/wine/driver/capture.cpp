@@ -19,7 +19,7 @@ bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b) {
 
 }  // namespace
 
-bool CopyFromScreen(int left, int top, int width, int height, std::vector<DWORD>* pixels) {
+HBITMAP CreatePictureDib(HDC dc, int width, int height, void** bits) {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = width;
@@ -27,10 +27,14 @@ bool CopyFromScreen(int left, int top, int width, int height, std::vector<DWORD>
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, NULL, 0);
+}
+
+bool CopyFromScreen(int left, int top, int width, int height, std::vector<DWORD>* pixels) {
     void* bits = nullptr;
     HDC screen = GetDC(NULL);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HBITMAP dib = CreatePictureDib(screen, width, height, &bits);
     HGDIOBJ old = SelectObject(memory, dib);
     BOOL ok = dib != NULL && BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
     GdiFlush();

@@ -219,18 +219,17 @@ int MenuGone(char** argv) {
 }
 
 // Whether a control's text fits on one line of the control, measured in the
-// dialog's font (9 points, the template's face; the font object itself
+// dialog's font (the template's face and size, given; the font object itself
 // belongs to the clock's process, so the same font is made here).
-void PrintFits(const char* key, HWND dlg, int id) {
+void PrintFits(const char* key, HWND dlg, int id, const wchar_t* face, int points) {
     HWND control = GetDlgItem(dlg, id);
     wchar_t text[128] = L"";
     GetWindowTextW(control, text, 128);
     HDC dc = GetDC(control);
     LOGFONTW lf = {};
-    lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
     lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpyW(lf.lfFaceName,
-             L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");  // MS P Gothic, full-width letters
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size = {};
@@ -243,8 +242,15 @@ void PrintFits(const char* key, HWND dlg, int id) {
     Print(key, "%d (%ld of %ld pixels)", size.cx <= rc.right ? 1 : 0, size.cx, rc.right);
 }
 
-// The version dialog as a user sees it.
+// The version dialog as a user sees it; after the wait, the face and point
+// size of its template's font when it is not the Japanese one.
 int Dialog(char** argv) {
+    wchar_t face[LF_FACESIZE] = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";  // MS P Gothic
+    int points = 9;
+    if (argv[1] != NULL && argv[2] != NULL) {
+        MultiByteToWideChar(CP_ACP, 0, argv[1], -1, face, LF_FACESIZE);
+        points = static_cast<int>(Number(argv[2]));
+    }
     HWND clock = FindClock();
     if (clock == NULL || !WaitFor(Number(argv[0]), [&] { return FindOwnedDialog(clock) != NULL; }))
         return 1;
@@ -263,8 +269,8 @@ int Dialog(char** argv) {
     Print("copyright", "%s", text);
     GetDlgItemTextA(dlg, 1, text, sizeof(text));
     Print("ok_text", "%s", text);
-    PrintFits("appname_fits", dlg, 1000);
-    PrintFits("copyright_fits", dlg, 1001);
+    PrintFits("appname_fits", dlg, 1000, face, points);
+    PrintFits("copyright_fits", dlg, 1001, face, points);
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
     GetGUIThreadInfo(GetWindowThreadProcessId(dlg, NULL), &info);
@@ -411,7 +417,8 @@ const Command kCommands[] = {
      "CX CY [X Y]...: press at a client point, move through screen points, release"},
     {"menu", 1, Menu, "MS: until a popup menu shows"},
     {"menu-gone", 1, MenuGone, "MS: until no popup menu shows"},
-    {"dialog", 1, Dialog, "MS: until the clock owns a dialog"},
+    {"menu-texts", 1, MenuTexts, "LABEL...: whether the open popup menu shows each label"},
+    {"dialog", 1, Dialog, "MS [FACE POINTS]: until the clock owns a dialog"},
     {"dialog-gone", 1, DialogGone, "MS: until the clock owns no dialog"},
     {"move-dialog", 2, MoveDialog, "X Y: move the dialog"},
     {"click-close", 0, ClickClose, ": click the dialog's close button"},

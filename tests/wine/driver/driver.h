@@ -51,6 +51,8 @@ std::string AnsiToUtf8(const char* text);
 
 // --- The screen -------------------------------------------------------------
 
+// A 32-bit top-down DIB section of width x height, its pixels at *bits.
+HBITMAP CreatePictureDib(HDC dc, int width, int height, void** bits);
 // Copies a rectangle of the screen into `pixels` (width x height, top row
 // first) as 0x00RRGGBB.
 bool CopyFromScreen(int left, int top, int width, int height, std::vector<DWORD>* pixels);
@@ -70,5 +72,8 @@ int VersionInfo(char** argv);
 int ResourceList(char** argv);
 int Manifest(char** argv);
 int InstallerPage(char** argv);
+// For each label of the null-terminated list, whether the open popup menu
+// shows it ("labelN=1").
+int MenuTexts(char** labels);
 
 }  // namespace driver
