@@ -16,6 +16,7 @@ packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-d
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
 packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (weston nested on an Xvfb)
 packages+=(tzdata)  # zone files for the time-zone tests
+packages+=(fonts-dejavu-core fonts-dejavu-extra)  # the desktop without Japanese fonts of the font fallback tests (the whole DejaVu family)
 packages+=("$@")
 # --only NAME...: just those (scripts/run.sh needs none of the test tools).
 if [ "${1:-}" = --only ]; then packages=("${@:2}"); fi
