@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -17,7 +20,7 @@ namespace port::reg {
 constexpr size_t kMaxKeyName = 255;      // bytes in one key name
 constexpr size_t kMaxValueName = 16383;  // bytes in a value name
 constexpr size_t kMaxDepth = 512;        // keys on a path below the root
-constexpr size_t kMaxData = 64u << 20;   // bytes in one value (every call reads the hive whole)
+constexpr size_t kMaxData = 64u << 20;   // bytes in one value (a change rewrites the hive)
 // The hive file's text: one value at its largest in its widest form (every
 // byte escaped as \xHH, four characters each) with 16 MiB beside it for the
 // rest of the hive. Larger files are not read, and no write makes one.
@@ -31,18 +34,95 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
+// Names to places in a list, compared as SameName compares them.
+class NameIndex {
+  public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    size_t Find(std::string_view name) const;
+    void Add(std::string_view name, size_t at);  // the first place of a name stays
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct Same {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string, size_t, Hash, Same> places_;
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+// The values or subkeys of a key, in the order they were made (the order the
+// file keeps), found by name through an index once there are more than a few:
+// a key may hold a hundred thousand. Elements change only through Find and
+// Add, so a name never changes under the index. Not for use by two threads.
+template <class T>
+class NamedList {
+  public:
+    NamedList() = default;
+    NamedList(std::initializer_list<T> items) : items_(items) {}
+    NamedList(const NamedList& other) : items_(other.items_) {}
+    NamedList(NamedList&&) noexcept = default;
+    NamedList& operator=(const NamedList& other) {
+        if (this != &other) {
+            items_ = other.items_;
+            index_.reset();
+        }
+        return *this;
+    }
+    NamedList& operator=(NamedList&&) noexcept = default;
+    bool operator==(const NamedList& other) const { return items_ == other.items_; }
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const T& at(size_t i) const { return items_.at(i); }
+    const T& operator[](size_t i) const { return items_[i]; }
+    auto begin() const { return items_.cbegin(); }
+    auto end() const { return items_.cend(); }
+
+    // The first element of that name, or null.
+    const T* Find(std::string_view name) const {
+        if (items_.size() <= kScanned) {
+            for (const T& item : items_)
+                if (SameName(item.name, name)) return &item;
+            return nullptr;
+        }
+        if (!index_) {
+            index_ = std::make_unique<NameIndex>();
+            for (size_t i = 0; i < items_.size(); ++i) index_->Add(items_[i].name, i);
+        }
+        size_t at = index_->Find(name);
+        return at == NameIndex::npos ? nullptr : &items_[at];
+    }
+    T* Find(std::string_view name) {
+        return const_cast<T*>(static_cast<const NamedList*>(this)->Find(name));
+    }
+    // Appends `item`, whose name the caller found missing.
+    T& Add(T item) {
+        items_.push_back(std::move(item));
+        if (index_) index_->Add(items_.back().name, items_.size() - 1);
+        return items_.back();
+    }
+
+  private:
+    static constexpr size_t kScanned = 8;  // shorter lists are scanned
+    std::vector<T> items_;
+    mutable std::unique_ptr<NameIndex> index_;  // made by the first Find of a longer list
+};
+
 struct Key {
     std::string name;  // empty for the root
-    std::vector<Value> values;
-    std::vector<Key> subkeys;
+    NamedList<Value> values;
+    NamedList<Key> subkeys;
 
     bool operator==(const Key&) const = default;
 };
 
 // Key names from the root down, the root itself being the empty path.
 using Path = std::vector<std::string>;
-
-bool SameName(std::string_view a, std::string_view b);
 
 Key* FindSubkey(Key& parent, std::string_view name);
 const Key* FindPath(const Key& root, const Path& path);
@@ -61,5 +141,12 @@ bool SetValue(Key& key, Value value);
 // text always parses back to an equal tree.
 std::optional<Key> ParseHive(std::string_view text);
 std::string SerialiseHive(const Key& root);
+
+// The version this build reads and writes, and the version that a hive of a
+// later build names on its first line (`win32-port hive N`, N above ours, a
+// blank and more words allowed after it); 0 for any other text, which
+// ParseHive either reads or refuses. Only the first line is looked at.
+constexpr unsigned kHiveVersion = 2;
+unsigned LaterHiveVersion(std::string_view text);
 
 }  // namespace port::reg

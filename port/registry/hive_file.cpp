@@ -1,7 +1,7 @@
 // Reading the hive file, and replacing it under its lock so that a writer
 // killed at any instant leaves either the old hive or the new one, and two
 // writers never undo each other's change.
-#include "registry/hive_file.h"
+#include "registry/hive_disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
-#include <utility>
 
 #include "kernel/faults.h"
+#include "registry/hive_file.h"
 
 namespace port::reg {
 namespace {
@@ -24,33 +23,6 @@ constexpr std::string_view kTempPrefix = "hkcu.reg.tmp-";
 constexpr const char* kCorruptPrefix = "hkcu.reg.corrupt-";
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
-
-size_t g_sizeLimit = 0;  // 0: kMaxHiveText
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // close() reports the last write errors of some file systems.
-    bool Reset() {
-        int fd = std::exchange(fd_, -1);
-        return fd < 0 || close(fd) == 0;
-    }
-
-  private:
-    int fd_ = -1;
-};
 
 LSTATUS FromErrno(int error, LSTATUS otherwise) {
     switch (error) {
@@ -87,7 +59,60 @@ LSTATUS MakeFolders(const std::string& folder) {
     }
 }
 
-// The hive's folder; with `create`, made when missing and kept private.
+bool Readable(const struct stat& st) {
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= HiveSizeLimit();
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool Later(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Two writes within one tick of the file system's clock would give their
+// files the same time; a file system that keeps coarse times may round a
+// small step away, so the step grows until the time is later.
+void MakeLaterThan(int fd, const timespec& replaced) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || Later(st.st_mtim, replaced)) return;
+    for (long step : {1L, 1000L, 1000000L, 1000000000L, 2000000000L}) {
+        timespec times[2] = {{0, UTIME_OMIT}, replaced};
+        times[1].tv_sec += step / 1000000000L;
+        times[1].tv_nsec += step % 1000000000L;
+        if (times[1].tv_nsec >= 1000000000L) {
+            times[1].tv_nsec -= 1000000000L;
+            ++times[1].tv_sec;
+        }
+        if (futimens(fd, times) != 0 || fstat(fd, &st) != 0) return;
+        if (Later(st.st_mtim, replaced)) return;
+    }
+}
+
+}  // namespace
+
+bool Fd::Reset() {
+    int fd = std::exchange(fd_, -1);
+    return fd < 0 || close(fd) == 0;
+}
+
+bool FileStamp::operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+}
+
+FileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 LSTATUS OpenFolder(bool create, Fd& dir) {
     std::string folder = HiveFolder();
     if (folder.empty()) return ERROR_CANTOPEN;
@@ -104,7 +129,6 @@ LSTATUS OpenFolder(bool create, Fd& dir) {
     return ERROR_SUCCESS;
 }
 
-// The hive is replaced by rename, so the lock lives in a file of its own.
 LSTATUS Lock(int dir, Fd& lock) {
     lock = Fd(openat(dir, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile));
     if (!lock || fchmod(lock.get(), kPrivateFile) != 0) return FromErrno(errno, ERROR_CANTOPEN);
@@ -113,56 +137,53 @@ LSTATUS Lock(int dir, Fd& lock) {
     return ERROR_SUCCESS;
 }
 
-// What was found under the hive's name.
-enum class Found { kText, kMissing, kUnusable };
-
-bool Readable(const struct stat& st) {
-    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= HiveSizeLimit();
+std::optional<FileStamp> StampHive(int dir) {
+    struct stat st {};
+    if (fstatat(dir, kHiveName, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return StampOf(st);
 }
 
-// Only a regular file within the size limit is read: a FIFO would block the
-// caller forever, and a device (through a link) could be read without end.
-// Anything else is never opened, and counts as a hive that does not parse.
-LSTATUS ReadText(int dir, std::string& text, Found& found) {
-    found = Found::kUnusable;
+// Only a regular file is opened: a FIFO would block the caller forever, and a
+// device (through a link) could be read without end. Of a file over the size
+// limit only the first line counts: it may name a later build's format.
+LSTATUS ReadHive(int dir, HiveRead& out) {
+    out = HiveRead{};
+    out.found = Found::kUnusable;
+    clock_gettime(CLOCK_REALTIME, &out.before);
     struct stat st {};
     if (fstatat(dir, kHiveName, &st, 0) != 0) {
-        if (errno == ENOENT) found = Found::kMissing;  // a dangling link too
+        if (errno == ENOENT) out.found = Found::kMissing;  // a dangling link too
         return errno == ENOENT || errno == ELOOP ? ERROR_SUCCESS
                                                  : FromErrno(errno, ERROR_CANTREAD);
     }
-    if (!Readable(st)) return ERROR_SUCCESS;
+    if (!S_ISREG(st.st_mode)) return ERROR_SUCCESS;
     // Should the name change in between, what was opened is checked again,
     // and the open itself never waits.
     Fd fd(openat(dir, kHiveName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
-        if (errno == ENOENT) found = Found::kMissing;
+        if (errno == ENOENT) out.found = Found::kMissing;
         return errno == ENOENT ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
     }
     if (fstat(fd.get(), &st) != 0) return FromErrno(errno, ERROR_CANTREAD);
-    if (!Readable(st)) return ERROR_SUCCESS;
-    text.reserve(static_cast<size_t>(st.st_size));
+    if (!S_ISREG(st.st_mode)) return ERROR_SUCCESS;
+    out.stamp = StampOf(st);
+    constexpr size_t kFirstBytes = 4096;
+    bool whole = Readable(st);
+    size_t most = whole ? HiveSizeLimit() : kFirstBytes;
+    out.text.reserve(whole ? static_cast<size_t>(st.st_size) : kFirstBytes);
     char buffer[65536];
-    for (;;) {
+    while (out.text.size() <= most) {
         ssize_t n = read(fd.get(), buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno != EINTR) return FromErrno(errno, ERROR_CANTREAD);
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > HiveSizeLimit()) return ERROR_SUCCESS;  // grown since the fstat
+        if (n > 0) out.text.append(buffer, static_cast<size_t>(n));
     }
-    found = Found::kText;
+    if (out.text.size() > HiveSizeLimit()) whole = false;  // grown since the fstat
+    if (!whole && out.text.size() > kFirstBytes) out.text.resize(kFirstBytes);
+    out.found = whole ? Found::kText : Found::kTooLarge;
     return ERROR_SUCCESS;
 }
 
-// The hive in `text`, when a file was read and it parses.
-bool TakeHive(Found found, std::string_view text, Key& root) {
-    if (found != Found::kText) return false;
-    auto parsed = ParseHive(text);
-    if (parsed) root = std::move(*parsed);
-    return parsed.has_value();
-}
-
-// Renames the hive to a name no file has: it is never deleted or overwritten.
 LSTATUS MoveAside(int dir) {
     char stamp[32] = "";
     std::time_t now = std::time(nullptr);
@@ -186,18 +207,6 @@ LSTATUS MoveAside(int dir) {
     return ERROR_CANTWRITE;
 }
 
-// With the lock held: the hive, or an empty one after moving a bad one aside.
-LSTATUS ReadLocked(int dir, Key& root) {
-    root = Key{};
-    std::string text;
-    Found found = Found::kMissing;
-    if (LSTATUS status = ReadText(dir, text, found);
-        status != ERROR_SUCCESS || found == Found::kMissing)
-        return status;
-    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
-    return MoveAside(dir);
-}
-
 // Temporary files are written only under the lock, so any found while
 // holding it belong to writers that died.
 void RemoveStaleTemps(int dir) {
@@ -213,17 +222,9 @@ void RemoveStaleTemps(int dir) {
     closedir(listing);
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-LSTATUS ReplaceHive(int dir, std::string_view text) {
+LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
+                    std::optional<FileStamp>& written) {
+    written.reset();
     std::string temp;
     Fd fd;
     for (int n = 0; !fd && n < 100; ++n) {
@@ -232,63 +233,28 @@ LSTATUS ReplaceHive(int dir, std::string_view text) {
         if (!fd && errno != EEXIST) return FromErrno(errno, ERROR_CANTWRITE);
     }
     if (!fd) return ERROR_CANTWRITE;
-    bool written = fchmod(fd.get(), kPrivateFile) == 0 && WriteAll(fd.get(), text) &&
-                   fsync(fd.get()) == 0 && fd.Reset();
+    struct stat made {};
+    bool done = fchmod(fd.get(), kPrivateFile) == 0 && WriteAll(fd.get(), text);
+    if (done && replaced != nullptr) MakeLaterThan(fd.get(), *replaced);
+    done = done && fstat(fd.get(), &made) == 0 && fsync(fd.get()) == 0 && fd.Reset();
     int error = errno;
-    if (written) {
-        if (port::ShouldFail("renameat"))
+    if (done) {
+        if (port::ShouldFail("renameat")) {
             error = EIO;
-        else if (renameat(dir, temp.c_str(), dir, kHiveName) == 0)
+        } else if (renameat(dir, temp.c_str(), dir, kHiveName) == 0) {
+            // The rename changed the file's ctime; the lock keeps other
+            // writers away, so what is under the name now is ours.
+            struct stat st {};
+            if (fstatat(dir, kHiveName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                st.st_dev == made.st_dev && st.st_ino == made.st_ino)
+                written = StampOf(st);
             return SyncFolder(dir);
-        else
+        } else {
             error = errno;
+        }
     }
     unlinkat(dir, temp.c_str(), 0);
     return FromErrno(error, ERROR_CANTWRITE);
-}
-
-}  // namespace
-
-size_t HiveSizeLimit() {
-    return g_sizeLimit != 0 ? g_sizeLimit : kMaxHiveText;
-}
-void SetHiveSizeLimit(size_t bytes) {
-    g_sizeLimit = bytes;
-}
-
-LSTATUS LoadHive(Key& root) {
-    root = Key{};
-    Fd dir;
-    LSTATUS status = OpenFolder(false, dir);
-    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    if (status != ERROR_SUCCESS) return status;
-    std::string text;
-    Found found = Found::kMissing;
-    status = ReadText(dir.get(), text, found);
-    if (status != ERROR_SUCCESS || found == Found::kMissing) return status;
-    if (TakeHive(found, text, root)) return ERROR_SUCCESS;
-    // Decide under the lock, on what is there then: only a hive that is
-    // still bad is moved aside.
-    Fd lock;
-    if ((status = Lock(dir.get(), lock)) != ERROR_SUCCESS) return status;
-    return ReadLocked(dir.get(), root);
-}
-
-LSTATUS UpdateHive(const HiveEdit& edit) {
-    Fd dir;
-    LSTATUS status = OpenFolder(true, dir);
-    Fd lock;
-    if (status == ERROR_SUCCESS) status = Lock(dir.get(), lock);
-    if (status != ERROR_SUCCESS) return status;
-    RemoveStaleTemps(dir.get());
-    Key root;
-    bool changed = false;
-    if ((status = ReadLocked(dir.get(), root)) != ERROR_SUCCESS) return status;
-    if ((status = edit(root, changed)) != ERROR_SUCCESS || !changed) return status;
-    std::string text = SerialiseHive(root);
-    // Never a hive that the next read would refuse, and so put aside.
-    if (text.size() > HiveSizeLimit()) return ERROR_NOT_ENOUGH_QUOTA;
-    return ReplaceHive(dir.get(), text);
 }
 
 }  // namespace port::reg

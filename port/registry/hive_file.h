@@ -6,7 +6,8 @@
 // file hkcu.reg.lock (held with flock while a writer reads, edits and
 // replaces the hive) and, briefly, the writer's temporary file. A hive that
 // does not parse, or is no regular file, or is larger than the size limit,
-// is renamed to hkcu.reg.corrupt-<time>-<pid>-<n> and kept, never read.
+// is renamed to hkcu.reg.corrupt-<time>-<pid>-<n> and kept, never read; a
+// hive of a later build is never renamed, read or written.
 #pragma once
 
 #include <functional>
@@ -25,20 +26,43 @@ void SetHiveFolder(std::string folder);
 constexpr const char* kHiveName = "hkcu.reg";
 
 // The largest hive file read or written: kMaxHiveText, unless a test set a
-// smaller one (0 restores it).
+// smaller one (0 restores it). Of a larger file only the first line is read.
 size_t HiveSizeLimit();
 void SetHiveSizeLimit(size_t bytes);
 
-// The hive as it is on disk. A missing hive or folder reads as empty; so does
-// an unparsable hive, which is moved aside first.
-LSTATUS LoadHive(Key& root);
+// The hive as it is on disk: `root` is valid until the next call that reads
+// or changes the hive. A missing hive or folder reads as empty; so does an
+// unparsable hive, which is moved aside first. A hive of a later build
+// (see LaterHiveVersion) gives ERROR_UNKNOWN_REVISION, is said so on stderr
+// once a process, and is left exactly as it is.
+//
+// The file is read and parsed once for each change, not once a call: the tree
+// is kept with the file's stamp, and another process's write is seen because
+// it changes the stamp. An in-place rewrite by some other program may keep
+// the stamp when it falls within one tick of the file system's clock, so a
+// file that changed that recently is read again (not parsed again, if its
+// bytes are the same) until a read comes after that tick.
+LSTATUS LoadHive(const Key*& root);
 
-// Under the hive's lock: reads the hive afresh, lets `edit` change the tree,
-// and when edit sets `changed`, replaces the file (temporary file in the same
-// folder, fsync, rename, fsync of the folder) before returning. The folder is
-// made when missing. An error from edit is returned and nothing is written;
-// so is ERROR_NOT_ENOUGH_QUOTA for a hive that would be over the size limit.
+// Under the hive's lock: takes the hive as it is now, lets `edit` change the
+// tree, and when edit sets `changed`, replaces the file (temporary file in the
+// same folder, fsync, rename, fsync of the folder) before returning. The
+// folder is made when missing. An error from edit is returned and nothing is
+// written; so is ERROR_NOT_ENOUGH_QUOTA for a hive that would be over the
+// size limit, and ERROR_UNKNOWN_REVISION for a later build's hive.
 using HiveEdit = std::function<LSTATUS(Key& root, bool& changed)>;
 LSTATUS UpdateHive(const HiveEdit& edit);
+
+// Drops the tree kept in memory: the next call reads the file, as the first
+// call of a new process would.
+void ForgetHive();
+
+// How often this process read the hive file and parsed its text, for the
+// tests and benchmarks that count them.
+struct HiveActivity {
+    size_t reads = 0;
+    size_t parses = 0;
+};
+HiveActivity HiveActivitySoFar();
 
 }  // namespace port::reg

@@ -13,8 +13,10 @@ namespace {
 
 // Version 2 is version 1 with an end line: a copy cut short lacks it, and
 // is refused rather than read as a smaller hive.
+constexpr std::string_view kSignaturePrefix = "win32-port hive ";
 constexpr std::string_view kSignature1 = "win32-port hive 1";
 constexpr std::string_view kSignature2 = "win32-port hive 2";
+static_assert(kHiveVersion == 2, "the signature written is that of version 2");
 constexpr std::string_view kEndLine = "; end of hive";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kBytesPerLine = 25;
@@ -340,6 +342,22 @@ std::optional<Key> ParseHive(std::string_view text) {
     }
     if (needsEnd && last != kEndLine) return std::nullopt;
     return root;
+}
+
+unsigned LaterHiveVersion(std::string_view text) {
+    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+    std::string_view line = TrimRight(text.substr(0, text.find('\n')));
+    if (!line.starts_with(kSignaturePrefix)) return 0;
+    line.remove_prefix(kSignaturePrefix.size());
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0 || line[0] == '0' || (digits < line.size() && !IsBlank(line[digits]))) return 0;
+    constexpr size_t kMostDigits = 9;  // a larger number is later than any we know, all the same
+    if (digits > kMostDigits) return 0xFFFFFFFFu;
+    unsigned version = 0;
+    for (size_t i = 0; i < digits; ++i)
+        version = version * 10 + static_cast<unsigned>(line[i] - '0');
+    return version > kHiveVersion ? version : 0;
 }
 
 std::string SerialiseHive(const Key& root) {

@@ -19,20 +19,34 @@ bool SameName(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
+// FNV-1a over the folded bytes: names that SameName matches hash alike.
+size_t NameIndex::Hash::operator()(std::string_view name) const {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
+bool NameIndex::Same::operator()(std::string_view a, std::string_view b) const {
+    return SameName(a, b);
+}
+
+size_t NameIndex::Find(std::string_view name) const {
+    auto it = places_.find(name);
+    return it == places_.end() ? npos : it->second;
+}
+
+void NameIndex::Add(std::string_view name, size_t at) {
+    places_.emplace(std::string(name), at);
+}
+
 Key* FindSubkey(Key& parent, std::string_view name) {
-    for (Key& k : parent.subkeys)
-        if (SameName(k.name, name)) return &k;
-    return nullptr;
+    return parent.subkeys.Find(name);
 }
 
 const Key* FindPath(const Key& root, const Path& path) {
     const Key* key = &root;
-    for (const std::string& name : path) {
-        auto it = std::find_if(key->subkeys.begin(), key->subkeys.end(),
-                               [&](const Key& k) { return SameName(k.name, name); });
-        if (it == key->subkeys.end()) return nullptr;
-        key = &*it;
-    }
+    for (const std::string& name : path)
+        if ((key = key->subkeys.Find(name)) == nullptr) return nullptr;
     return key;
 }
 
@@ -40,10 +54,9 @@ Key& MakePath(Key& root, const Path& path, bool& created) {
     created = false;
     Key* key = &root;
     for (const std::string& name : path) {
-        Key* next = FindSubkey(*key, name);
+        Key* next = key->subkeys.Find(name);
         if (next == nullptr) {
-            key->subkeys.push_back(Key{name, {}, {}});
-            next = &key->subkeys.back();
+            next = &key->subkeys.Add(Key{name, {}, {}});
             created = true;
         }
         key = next;
@@ -52,20 +65,18 @@ Key& MakePath(Key& root, const Path& path, bool& created) {
 }
 
 const Value* FindValue(const Key& key, std::string_view name) {
-    for (const Value& v : key.values)
-        if (SameName(v.name, name)) return &v;
-    return nullptr;
+    return key.values.Find(name);
 }
 
 bool SetValue(Key& key, Value value) {
-    for (Value& v : key.values) {
-        if (!SameName(v.name, value.name)) continue;
-        if (v.type == value.type && v.data == value.data) return false;
-        v.type = value.type;
-        v.data = std::move(value.data);
+    Value* v = key.values.Find(value.name);
+    if (v == nullptr) {
+        key.values.Add(std::move(value));
         return true;
     }
-    key.values.push_back(std::move(value));
+    if (v->type == value.type && v->data == value.data) return false;
+    v->type = value.type;
+    v->data = std::move(value.data);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // RegCreateKeyExA, RegOpenKeyExA, RegQueryValueExA, RegSetValueExA and RegCloseKey over the
 // hive file. A key handle names a path below HKEY_CURRENT_USER, not a place
-// in memory: every call reads the hive afresh, so what other processes wrote
-// is seen, and every change is on disk before the call returns.
+// in memory: every call looks at the hive as it is on disk now (parsing it
+// again only when it has changed), so what other processes wrote is seen,
+// and every change is on disk before the call returns.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -69,10 +70,10 @@ LSTATUS CreateKey(const OpenKey& base, LPCSTR subKey, REGSAM access, PHKEY resul
     Path path;
     if (LSTATUS status = JoinPath(base.path, subKey, path)) return status;
     // Most calls open a key that is there already: no lock, no write.
-    Key root;
+    const Key* root = nullptr;
     if (LSTATUS status = LoadHive(root)) return status;
     bool created = false;
-    if (FindPath(root, path) == nullptr) {
+    if (FindPath(*root, path) == nullptr) {
         LSTATUS status = UpdateHive([&](Key& fresh, bool& changed) {
             MakePath(fresh, path, created);
             changed = created;
@@ -118,9 +119,9 @@ LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, 
     return Guarded([&]() -> LSTATUS {
         Path path;
         if (LSTATUS status = JoinPath(base->path, subKey, path)) return status;
-        Key root;
+        const Key* root = nullptr;
         if (LSTATUS status = LoadHive(root)) return status;
-        if (FindPath(root, path) == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (FindPath(*root, path) == nullptr) return ERROR_FILE_NOT_FOUND;
         auto key = std::make_unique<OpenKey>();
         key->path = std::move(path);
         key->access = access;
@@ -137,9 +138,9 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, 
     if (port::ShouldFail("RegQueryValueExA")) return ERROR_ACCESS_DENIED;
     if ((open->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
     return Guarded([&]() -> LSTATUS {
-        Key root;
+        const Key* root = nullptr;
         if (LSTATUS status = LoadHive(root)) return status;
-        const Key* found = FindPath(root, open->path);
+        const Key* found = FindPath(*root, open->path);
         const Value* value =
             found != nullptr ? FindValue(*found, name != nullptr ? name : "") : nullptr;
         if (value == nullptr) return ERROR_FILE_NOT_FOUND;

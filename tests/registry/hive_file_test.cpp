@@ -1,7 +1,7 @@
 // What may lie under the hive's name besides a hive: a FIFO, links to
-// devices, a folder, a file too large, a copy cut short. None is read or
-// waited on; each is kept aside as it is, and the next write starts a new
-// hive. Each case runs in a child process that an alarm ends, so a call that
+// devices, a folder, a file too large, a copy cut short, a later build's
+// hive. None is read or waited on; each but the last is kept aside as it is,
+// and the next write starts a new hive. Each case runs in a child process that an alarm ends, so a call that
 // blocks fails the test instead of hanging it.
 #include <fcntl.h>
 #include <signal.h>
@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "registry/hive_disk.h"
 #include "registry/registry_fixture.h"
 
 namespace {
@@ -164,6 +166,67 @@ TEST_F(HiveFileTest, WhatIsNoWholeHiveIsKeptAsideUnreadAndNothingWaits) {
         else
             EXPECT_EQ(FolderEntries("hkcu.reg.corrupt-").size(), 0u);
         ExpectNewHive(c.kept == 0, c.what);
+    }
+}
+
+// A hive that a later build wrote is neither read, nor written, nor moved:
+// every call fails with ERROR_UNKNOWN_REVISION, one line on stderr says why,
+// and the file keeps its bytes and its stamp (any write, rename or chmod
+// would change its ctime). A hive of a version this build knows that does
+// not parse is kept aside as ever, and a new one started.
+TEST_F(HiveFileTest, AHiveOfALaterBuildIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::string text;
+        off_t sparseSize;  // non-zero: the file is made that large, a hole after the text
+        unsigned later;    // the version it names; 0: a hive that does not parse
+    } cases[] = {
+        {"version 3", "win32-port hive 3\n[Software\\App]\n\"v\"=dword:1\n; end of hive\n", 0, 3},
+        {"a later version, words after it and bytes this build cannot read",
+         std::string("win32-port hive 17 packed\r\n\x00\x01\xFF\n", 32), 0, 17},
+        {"a later version over this build's size limit", "win32-port hive 3\n",
+         static_cast<off_t>(port::reg::kMaxHiveText + 1), 3},
+        {"a version-2 hive cut short", "win32-port hive 2\n[Software\\App]\n\"v\"=dword:1\n", 0, 0},
+        {"version 0", "win32-port hive 0\n[Software\\App]\n", 0, 0},
+    };
+    const std::string err = root_ + "/stderr";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Folder());
+        support::WriteFile(Hive(), c.text);
+        if (c.sparseSize != 0) {
+            ASSERT_EQ(truncate(Hive().c_str(), c.sparseSize), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(Hive().c_str(), &before), 0);
+        std::string out;
+        ASSERT_EQ(support::RunTool({"probe", "Software\\App", "v"}, &out, err), 0);
+        std::string said = support::ReadFile(err);
+        if (c.later != 0) {
+            EXPECT_EQ(out, "open=1305 create=1305 query=1305 set=1305\n"
+                           "open=1305 create=1305 query=1305 set=1305\n");
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(Hive()), std::string::npos) << said;
+            EXPECT_NE(said.find("version " + std::to_string(c.later)), std::string::npos) << said;
+            struct stat after {};
+            ASSERT_EQ(stat(Hive().c_str(), &after), 0);
+            EXPECT_TRUE(port::reg::StampOf(after) == port::reg::StampOf(before));
+            if (c.sparseSize == 0) {
+                EXPECT_EQ(HiveText(), c.text);
+            }
+            EXPECT_EQ(FolderEntries("hkcu.reg.corrupt-").size(), 0u);
+            EXPECT_EQ(FolderEntries("hkcu.reg.tmp-").size(), 0u);
+        } else {
+            EXPECT_EQ(out, "open=2 create=0 query=2 set=0\nopen=0 create=0 query=0 set=0\n");
+            EXPECT_EQ(said, "");
+            ASSERT_EQ(KeptKind(), S_IFREG);
+            EXPECT_EQ(support::ReadFile(Folder() + "/" + FolderEntries("hkcu.reg.corrupt-")[0]),
+                      c.text);
+            port::reg::Key hive = ParsedHive();
+            const port::reg::Key* app = FindPath(hive, {"Software", "App"});
+            ASSERT_NE(app, nullptr);
+            EXPECT_NE(FindValue(*app, "v"), nullptr);
+        }
     }
 }
 

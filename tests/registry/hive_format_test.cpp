@@ -23,8 +23,7 @@ std::vector<uint8_t> Text(std::string_view s, bool terminated = true) {
 }
 
 Key& Add(Key& parent, const std::string& name) {
-    parent.subkeys.push_back(Key{name, {}, {}});
-    return parent.subkeys.back();
+    return parent.subkeys.Add(Key{name, {}, {}});
 }
 
 const char kHeader[] =
@@ -177,6 +176,52 @@ TEST(HiveFormat, AcceptsWhatAnEditorLeaves) {
     }
 }
 
+std::string HexByte(int byte) {
+    const char digits[] = "0123456789abcdef";
+    return {digits[(byte >> 4) & 15], digits[byte & 15]};
+}
+
+// Keys and values are found through an index once a key holds more than a
+// few: long lists must answer as short ones do, in any case of the name, the
+// later of two lines counting, and the file's order kept for writing.
+TEST(HiveFormat, LongListsFindNamesAsShortOnesDo) {
+    for (int count : {3, 9, 200}) {
+        SCOPED_TRACE(std::to_string(count) + " of each");
+        std::string text = "win32-port hive 2\n[K]\n";
+        for (int i = count - 1; i >= 0; --i)
+            text += "\"Name" + std::to_string(i) + "\"=hex:" + HexByte(i) + "\n";
+        text += "\"NAME0\"=hex:ff\n";  // the same name again, in capitals: it counts
+        for (int i = count - 1; i >= 0; --i) text += "[K\\Sub" + std::to_string(i) + "]\n";
+        text += "[k\\SUB0]\n\"in\"=hex:\n; end of hive\n";
+        auto parsed = ParseHive(text);
+        ASSERT_TRUE(parsed.has_value());
+        const Key copy = *parsed;  // an index is not shared by a copy, but made again
+        for (const Key* hive : {static_cast<const Key*>(&*parsed), &copy}) {
+            const Key* k = port::reg::FindPath(*hive, {"k"});
+            ASSERT_NE(k, nullptr);
+            ASSERT_EQ(k->values.size(), static_cast<size_t>(count));
+            ASSERT_EQ(k->subkeys.size(), static_cast<size_t>(count));
+            EXPECT_EQ(k->values[0].name, "Name" + std::to_string(count - 1));  // the file's order
+            for (int i = 0; i < count; ++i) {
+                std::string lower = "name" + std::to_string(i), upper = "SUB" + std::to_string(i);
+                const Value* v = port::reg::FindValue(*k, lower);
+                ASSERT_NE(v, nullptr) << lower;
+                EXPECT_EQ(v->data[0], i == 0 ? 0xFF : i) << lower;
+                ASSERT_NE(port::reg::FindPath(*hive, {"K", upper}), nullptr) << upper;
+            }
+            EXPECT_EQ(port::reg::FindValue(*k, "Name0")->name, "Name0");  // the first case kept
+            EXPECT_NE(port::reg::FindValue(k->subkeys[count - 1], "in"), nullptr);
+            EXPECT_EQ(port::reg::FindValue(*k, "Name" + std::to_string(count)), nullptr);
+            EXPECT_EQ(port::reg::FindPath(*hive, {"K", "Sub"}), nullptr);
+        }
+        // Written back in the file's order, so the text reads back equal.
+        std::string written = SerialiseHive(*parsed);
+        EXPECT_LT(written.find("[K\\Sub" + std::to_string(count - 1) + "]"),
+                  written.find("[K\\Sub0]"));
+        EXPECT_EQ(ParseHive(written), parsed);
+    }
+}
+
 TEST(HiveFormat, AnEmptiedFileIsAnEmptyHive) {
     for (const char* text : {"", "\n", "  \r\n\n"}) {
         auto parsed = ParseHive(text);
@@ -222,6 +267,40 @@ TEST(HiveFormat, RefusesWhatIsNotAWholeHive) {
         {"binary garbage", std::string("\x00\x01\x02\xFF", 4)},
     };
     for (const auto& c : cases) EXPECT_FALSE(ParseHive(c.text).has_value()) << c.what;
+}
+
+// A later build's hive is told apart by its first line alone (whatever
+// follows it, which this build cannot judge); anything else is not, and
+// ParseHive reads or refuses it as before.
+TEST(HiveFormat, AHiveOfALaterBuildIsToldByItsFirstLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        unsigned later;
+    } cases[] = {
+        {"version 3", "win32-port hive 3\n[K]\n; end of hive\n", 3},
+        {"version 3 with CRLF and a byte-order mark", "\xEF\xBB\xBFwin32-port hive 3\r\n", 3},
+        {"version 3 alone, no line end", "win32-port hive 3", 3},
+        {"words after the version", "win32-port hive 12 zstd\n\x01\x02", 12},
+        {"a version past 32 bits", "win32-port hive 99999999999999999999\n", 0xFFFFFFFFu},
+        {"garbage after a later first line", std::string("win32-port hive 4\n\0\xFF", 20), 4},
+        {"version 2", "win32-port hive 2\n; end of hive\n", 0},
+        {"version 1", "win32-port hive 1\n", 0},
+        {"version 0", "win32-port hive 0\n", 0},
+        {"a leading zero", "win32-port hive 03\n", 0},
+        {"a sign", "win32-port hive -3\n", 0},
+        {"letters after the digits", "win32-port hive 3x\n", 0},
+        {"no version", "win32-port hive \n", 0},
+        {"on the second line", "\nwin32-port hive 3\n", 0},
+        {"another signature", "win32-port hives 3\n", 0},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(port::reg::LaterHiveVersion(c.text), c.later) << c.what;
+        if (c.later != 0) {
+            EXPECT_FALSE(ParseHive(c.text).has_value()) << c.what;
+        }
+    }
 }
 
 // Version 2 ends with its end line, so a hive cut short is told from a whole

@@ -5,6 +5,8 @@
 //   get KEY NAME                 prints "TYPE HEXBYTES"; exit 2 when missing
 //   write-many KEY PREFIX COUNT  stores PREFIX0 .. PREFIX<COUNT-1>, each its number
 //   churn KEY NAME               rewrites NAME forever, prints "ready" after the first write
+//   probe KEY NAME               opens, makes, queries and sets, twice, printing each
+//                                call's result ("open=2 create=0 ..."); exit 0
 //   settings-get SECTION NAME DEFAULT, settings-set SECTION NAME VALUE
 //                                through OpenAppKey("Tessamor\Quorvane")
 #include <unistd.h>
@@ -78,6 +80,28 @@ int WriteMany(const char* path, const char* prefix, int count) {
     }
 }
 
+// Every call that touches the hive, each result printed, whatever it is.
+int Probe(const char* path, const char* name) {
+    for (int round = 0; round < 2; ++round) {
+        HKEY opened = nullptr, made = nullptr;
+        char keyClass[] = "";
+        LSTATUS open = RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &opened);
+        LSTATUS create =
+            RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, keyClass, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &made, nullptr);
+        HKEY key = made != nullptr ? made : HKEY_CURRENT_USER;
+        DWORD size = 0, one = 1;
+        LSTATUS query = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size);
+        LSTATUS set =
+            RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+        std::printf("open=%ld create=%ld query=%ld set=%ld\n", static_cast<long>(open),
+                    static_cast<long>(create), static_cast<long>(query), static_cast<long>(set));
+        if (opened != nullptr) RegCloseKey(opened);
+        if (made != nullptr) RegCloseKey(made);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +115,7 @@ int main(int argc, char** argv) {
     if (command == "write-many" && argc == 5)
         return WriteMany(argv[2], argv[3], std::atoi(argv[4]));
     if (command == "churn" && argc == 4) Churn(argv[2], argv[3]);
+    if (command == "probe" && argc == 4) return Probe(argv[2], argv[3]);
     if (command == "settings-get" && argc == 5) {
         OpenAppKey("Tessamor\\Quorvane");
         std::printf("%d\n", GetSettingInt(argv[2], argv[3], std::atoi(argv[4])));

@@ -3,13 +3,19 @@
 // value, type or length, a hive file edited into nonsense, cut short or
 // emptied - the clock starts, runs, can be dragged and switched, closes, and
 // writes back the place where its window really was. Each case is a program
-// run of its own, so each is a test of its own.
+// run of its own, so each is a test of its own. A hive that a later build
+// wrote is the exception: the clock runs on its defaults and leaves it alone.
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "common/resource.h"
+#include "registry/hive_disk.h"
+#include "registry/hive_file.h"
+#include "registry/settle.h"
 #include "support/face_fixture.h"
 #include "support/program_fixture.h"
 
@@ -200,6 +206,18 @@ const std::string kSavedHive =
 
 void PrintTo(const HiveText& hive, std::ostream* os) { *os << hive.what; }
 
+void PutHiveText(const std::string& text) {
+    std::filesystem::create_directories(port::testing::RegistryFolder());
+    std::ofstream(port::testing::HivePath(), std::ios::binary) << text;
+}
+
+// Where a clock that found no setting it could read starts: a first run's place, on top.
+void ExpectTheDefaults() {
+    ExpectWholeClockAt(support::kDesktop.right - 100, support::kDesktop.bottom - 50);
+    EXPECT_EQ(g_bDispOnTop, 1);
+    ExpectOnTopAgrees("at start");
+}
+
 class BrokenHiveTest : public ProgramTest, public ::testing::WithParamInterface<HiveText> {
 protected:
     std::string Folder() { return port::testing::RegistryFolder(); }
@@ -216,13 +234,10 @@ protected:
 
 TEST_P(BrokenHiveTest, GivesTheDefaultsAndLosesNothing) {
     const HiveText& hive = GetParam();
-    std::filesystem::create_directories(Folder());
-    std::ofstream(port::testing::HivePath(), std::ios::binary) << hive.text;
+    PutHiveText(hive.text);
     ASSERT_EQ(StartApp(), 1);
     Run();
-    ExpectWholeClockAt(support::kDesktop.right - 100, support::kDesktop.bottom - 50);
-    EXPECT_EQ(g_bDispOnTop, 1);
-    ExpectOnTopAgrees("at start");
+    ExpectTheDefaults();
     Tick(2);
     SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(Run());
@@ -244,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HiveText{"Nonsense", "this is not a hive\n\x01\x02\xFF garbage", true},
         HiveText{"BinaryGarbage", std::string("\x00\xFF\x00\x13\x37", 5), true},
-        HiveText{"AnotherVersion", "win32-port hive 9\n[Software]\n", true},
+        HiveText{"VersionZero", "win32-port hive 0\n[Software]\n", true},
         HiveText{"EditedIntoAValueOfNoKey", "win32-port hive 1\n\"x\"=dword:1\n", true},
         HiveText{"AnUnclosedKeyLine", "win32-port hive 1\n[Software\\Tessamor\\Quo", true},
         HiveText{"CutInTheSignature", kSavedHive.substr(0, 9), true},
@@ -254,5 +269,63 @@ INSTANTIATE_TEST_SUITE_P(
         HiveText{"Emptied", "", false},
         HiveText{"BlankLinesOnly", "\n\r\n  \n", false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// --- A later build's hive, and how often the hive is read -----------------------
+
+std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(port::testing::RegistryFolder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Its settings are neither read nor saved: the clock starts where a first
+// run would, and at exit the file has the same bytes and the same stamp
+// (any write, rename or chmod would have changed its ctime).
+TEST_F(ProgramTest, AHiveOfALaterBuildGivesTheDefaultsAndIsLeftAsItIs) {
+    const std::string text =
+        "win32-port hive 3\n[Software\\Tessamor\\Quorvane\\Settings]\n\"x\"=dword:0000012c\n"
+        "\"y\"=dword:000000c8\n\"bDispOnTop\"=dword:00000000\n; end of hive\n";
+    PutHiveText(text);
+    struct stat before {};
+    ASSERT_EQ(stat(port::testing::HivePath().c_str(), &before), 0);
+
+    ASSERT_EQ(StartApp(), 1);
+    Run();
+    ExpectTheDefaults();
+    Tick(2);
+    SendMessageA(g_hWnd, WM_COMMAND, IDM_TOPMOST, 0);
+    ExpectOnTopAgrees("after a toggle");
+    SendMessageA(g_hWnd, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_FALSE(Run());
+
+    struct stat after {};
+    ASSERT_EQ(stat(port::testing::HivePath().c_str(), &after), 0);
+    EXPECT_TRUE(port::reg::StampOf(after) == port::reg::StampOf(before));
+    std::ifstream in(port::testing::HivePath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"hkcu.reg"});  // no key made, no write tried
+}
+
+// Start-up opens the key and reads three values: one read of the file, one
+// parse. The three writes at exit edit the tree in memory: no parse.
+TEST_F(ProgramTest, TheClockReadsTheHiveOnceAtStartAndParsesItNoMoreAtExit) {
+    PutHiveText(kSavedHive);
+    support::LetTheHiveSettle(port::testing::HivePath());
+    const port::reg::HiveActivity before = port::reg::HiveActivitySoFar();
+    ASSERT_EQ(StartApp(), 1);
+    Run();
+    port::reg::HiveActivity started = port::reg::HiveActivitySoFar();
+    EXPECT_EQ(started.reads - before.reads, 1u);
+    EXPECT_EQ(started.parses - before.parses, 1u);
+    ExpectWholeClockAt(300, 200);
+    Tick(2);
+    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(port::reg::HiveActivitySoFar().parses, started.parses);
+    EXPECT_EQ(ReadDword("x"), 300);
+    EXPECT_EQ(ReadDword("bDispOnTop"), 0);
+}
 
 }  // namespace

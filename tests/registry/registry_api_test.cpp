@@ -1,9 +1,11 @@
 // The layer's registry calls over the hive file: keys made along their whole
 // path, the size rules of a query, replacing values, names without regard to
-// case, handles, injected failures, a private folder, a corrupt hive kept.
+// case, handles, injected failures, a private folder, a corrupt hive kept,
+// a later build's hive left alone.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "registry/registry_fixture.h"
@@ -380,6 +382,35 @@ TEST_F(RegistryTest, ACorruptHiveIsKeptAsideAndANewOneStarted) {
     ASSERT_EQ(SetBytes(key, "after", REG_DWORD, Bytes({3, 0, 0, 0})), ERROR_SUCCESS);
     EXPECT_EQ(FolderEntries("hkcu.reg.corrupt-").size(), 3u);
     EXPECT_EQ(FindValue(*FindPath(ParsedHive(), {"Software", "Old"}), "new"), nullptr);
+    RegCloseKey(key);
+}
+
+// A later build replaces the hive while this process has it in memory, and
+// later still the user goes back to a hive this build reads.
+TEST_F(RegistryTest, AHiveOfALaterBuildIsSeenAtOnceAndLeftAsItIs) {
+    HKEY key = CreateKey("Software\\App");
+    ASSERT_EQ(SetBytes(key, "v", REG_DWORD, Bytes({1, 0, 0, 0})), ERROR_SUCCESS);
+    auto replace = [&](const std::string& text) {
+        support::WriteFile(Hive() + ".new", text);
+        ASSERT_EQ(std::rename((Hive() + ".new").c_str(), Hive().c_str()), 0);
+    };
+    const std::string later = "win32-port hive 3\n[Software\\App]\n\"v\"=dword:2\n";
+    replace(later);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size), ERROR_UNKNOWN_REVISION);
+    EXPECT_EQ(SetBytes(key, "v", REG_DWORD, Bytes({3, 0, 0, 0})), ERROR_UNKNOWN_REVISION);
+    HKEY other = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &other),
+              ERROR_UNKNOWN_REVISION);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(HiveText(), later);
+    EXPECT_EQ(FolderEntries("hkcu.reg.corrupt-").size(), 0u);
+
+    replace("win32-port hive 2\n[Software\\App]\n\"v\"=dword:4\n; end of hive\n");
+    EXPECT_EQ(Query(key, "v")->data, Bytes({4, 0, 0, 0}));
+    ASSERT_EQ(SetBytes(key, "v", REG_DWORD, Bytes({5, 0, 0, 0})), ERROR_SUCCESS);
+    EXPECT_EQ(FindValue(*FindPath(ParsedHive(), {"Software", "App"}), "v")->data,
+              Bytes({5, 0, 0, 0}));
     RegCloseKey(key);
 }
 

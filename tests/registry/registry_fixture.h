@@ -3,6 +3,7 @@
 // side by side, and every child process a test starts shares its hive.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,8 +107,10 @@ class RegistryTest : public ::testing::Test {
 };
 
 // The test helper program (tests/registry/hive_tool.cpp), started as a
-// child with this process's environment.
-inline pid_t StartTool(const std::vector<std::string>& args, int* stdoutPipe = nullptr) {
+// child with this process's environment; its stderr goes to `stderrFile`
+// when one is named.
+inline pid_t StartTool(const std::vector<std::string>& args, int* stdoutPipe = nullptr,
+                       const std::string& stderrFile = "") {
     std::vector<std::string> argv{HIVE_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
@@ -122,6 +125,9 @@ inline pid_t StartTool(const std::vector<std::string>& args, int* stdoutPipe = n
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
     }
+    if (!stderrFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -139,9 +145,10 @@ inline int WaitTool(pid_t pid) {
 }
 
 // Runs the helper to its end; its exit code, and what it printed in `out`.
-inline int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
+inline int RunTool(const std::vector<std::string>& args, std::string* out = nullptr,
+                   const std::string& stderrFile = "") {
     int fd = -1;
-    pid_t pid = StartTool(args, &fd);
+    pid_t pid = StartTool(args, &fd, stderrFile);
     if (pid < 0) return -1;
     std::string text;
     char buffer[4096];

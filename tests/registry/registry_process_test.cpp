@@ -1,12 +1,17 @@
 // Several processes and one hive: values outlive the process that wrote
 // them, a writer killed at random instants leaves a whole hive every time,
-// and writers at the same time lose nothing.
+// writers at the same time lose nothing, and the hive is parsed once for
+// each change however many calls read it, yet every change is seen.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <random>
 
 #include "registry/churn.h"
+#include "registry/hive_file.h"
 #include "registry/registry_fixture.h"
+#include "registry/settle.h"
 #include "settings/settings.h"
 
 namespace {
@@ -51,6 +56,88 @@ TEST_F(RegistryTest, SettingsSurviveIntoANewProcess) {
     EXPECT_EQ(GetSettingInt("Settings", "y", 0), 1234);
     RegCloseKey(g_hkeyApp);
     g_hkeyApp = NULL;
+}
+
+// The hive is parsed when it has changed, not once a call: calls between
+// changes read nothing, the layer's own writes need no parse, and another
+// process's write costs one.
+TEST_F(RegistryTest, TheHiveIsParsedOnceForEachChange) {
+    port::reg::Key hive;
+    bool created = false;
+    for (int i = 0; i < 1000; ++i)
+        port::reg::MakePath(hive, {"Software", "Many", "k" + std::to_string(i)}, created);
+    port::reg::SetValue(*port::reg::FindSubkey(hive, "Software"),
+                        {"v", REG_DWORD, Bytes({7, 0, 0, 0})});
+    support::WriteFile(Hive(), port::reg::SerialiseHive(hive));
+    support::LetTheHiveSettle(Hive());
+    auto before = port::reg::HiveActivitySoFar();
+    HKEY key = CreateKey("Software");
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(Query(key, "v")->data, Bytes({7, 0, 0, 0}));
+        HKEY sub = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(key, ("MANY\\K" + std::to_string(i * 7)).c_str(), 0, KEY_READ, &sub),
+                  ERROR_SUCCESS);
+        RegCloseKey(sub);
+    }
+    auto after = port::reg::HiveActivitySoFar();
+    EXPECT_EQ(after.reads - before.reads, 1u);
+    EXPECT_EQ(after.parses - before.parses, 1u);
+
+    ASSERT_EQ(SetBytes(key, "own", REG_DWORD, Bytes({1, 0, 0, 0})), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(key, "own", REG_DWORD, Bytes({2, 0, 0, 0})), ERROR_SUCCESS);
+    EXPECT_EQ(Query(key, "own")->data, Bytes({2, 0, 0, 0}));
+    EXPECT_EQ(port::reg::HiveActivitySoFar().parses, after.parses);
+
+    ASSERT_EQ(RunTool({"set", "Software", "v", "8"}), 0);
+    EXPECT_EQ(Query(key, "v")->data, Bytes({8, 0, 0, 0}));
+    EXPECT_EQ(Query(key, "own")->data, Bytes({2, 0, 0, 0}));
+    EXPECT_EQ(port::reg::HiveActivitySoFar().parses, after.parses + 1);
+    RegCloseKey(key);
+}
+
+// A program that rewrites the file in place, keeping its size, within one
+// tick of the file system's clock leaves the file's stamp as it was: the
+// layer reads such a fresh file again until its change is a tick old.
+TEST_F(RegistryTest, ARewriteInPlaceOfTheSameSizeIsSeen) {
+    HKEY key = CreateKey("Software\\App");
+    for (int i = 0; i < 40; ++i) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "win32-port hive 2\n[Software\\App]\n\"v\"=dword:%08x\n; end of hive\n", i);
+        support::WriteFile(Hive(), text);  // truncated and written again: the same inode
+        auto value = Query(key, "v");
+        ASSERT_TRUE(value.has_value()) << i;
+        ASSERT_EQ(value->data, Bytes({i, 0, 0, 0})) << "rewrite " << i << " not seen";
+    }
+    RegCloseKey(key);
+}
+
+// Writes within one tick would get the same time, and a reused inode could
+// then give a new hive the stamp of one that a reader has in memory: each
+// write makes its file's time later than that of the hive it replaces, even
+// when that time is ahead of the clock.
+TEST_F(RegistryTest, EachWriteGivesTheHiveALaterTimeThanTheOneItReplaced) {
+    HKEY key = CreateKey("K");
+    ASSERT_EQ(SetBytes(key, "v", REG_DWORD, Bytes({1, 0, 0, 0})), ERROR_SUCCESS);
+    timespec ahead{};
+    clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 3600;
+    const timespec times[2] = {{0, UTIME_OMIT}, ahead};
+    ASSERT_EQ(utimensat(AT_FDCWD, Hive().c_str(), times, 0), 0);
+    timespec last = ahead;
+    for (int i = 2; i < 6; ++i) {
+        ASSERT_EQ(SetBytes(key, "v", REG_DWORD, Bytes({i, 0, 0, 0})), ERROR_SUCCESS);
+        struct stat st {};
+        ASSERT_EQ(stat(Hive().c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mtim.tv_sec > last.tv_sec ||
+                    (st.st_mtim.tv_sec == last.tv_sec && st.st_mtim.tv_nsec > last.tv_nsec))
+            << "write " << i;
+        last = st.st_mtim;
+    }
+    std::string out;
+    EXPECT_EQ(RunTool({"get", "K", "v"}, &out), 0);
+    EXPECT_EQ(out, "4 05000000\n");
+    RegCloseKey(key);
 }
 
 // A writer rewrites a value of changing size, and makes keys now and then,

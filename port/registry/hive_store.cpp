@@ -1,0 +1,196 @@
+// The hive in memory: the tree parsed from the file, kept with the file's
+// stamp, so that a call parses the file again only when it has changed, and
+// a write edits the kept tree instead of a fresh parse.
+#include <cstdio>
+#include <functional>
+
+#include "registry/hive_disk.h"
+#include "registry/hive_file.h"
+
+namespace port::reg {
+namespace {
+
+size_t g_sizeLimit = 0;  // 0: kMaxHiveText
+
+// What the last read or write left. The layer is used by one thread.
+struct KeptHive {
+    bool valid = false;  // else `tree` is empty and nothing is kept
+    std::string folder;
+    FileStamp stamp;
+    size_t textSize = 0;
+    size_t textHash = 0;
+    bool settled = false;  // read or written a tick after the file last changed
+    unsigned later = 0;    // a later build's hive: the version it names, no tree
+    Key tree;
+};
+
+KeptHive& Kept() {
+    static KeptHive kept;
+    return kept;
+}
+
+HiveActivity g_activity;
+
+size_t HashText(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
+
+// Whether a change by a program that rewrites the file in place, made after
+// `now`, is sure to change the file's ctime. The kernel stamps a change with
+// its clock tick (a few milliseconds) rounded to the file system's grain: a
+// ctime of whole milliseconds may mean a grain of seconds, as on FAT.
+bool Settled(const FileStamp& stamp, const timespec& now) {
+    const timespec& changed = stamp.ctime;
+    long long grain = changed.tv_nsec % 1000000 == 0 ? 2000000000LL : 25000000LL;
+    long long since = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1000000000LL +
+                      (now.tv_nsec - changed.tv_nsec);
+    return since >= grain;
+}
+
+void Keep(const std::string& folder, const FileStamp& stamp, std::string_view text,
+          const timespec& now, unsigned later) {
+    KeptHive& kept = Kept();
+    kept.valid = true;
+    kept.folder = folder;
+    kept.stamp = stamp;
+    kept.textSize = text.size();
+    kept.textHash = HashText(text);
+    kept.settled = Settled(stamp, now);
+    kept.later = later;
+    if (later != 0) kept.tree = Key{};
+}
+
+LSTATUS RefuseLater(const std::string& folder, unsigned version) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr,
+                     "win32-port: %s/%s is a hive of version %u, from a later build (this one "
+                     "reads version %u): no setting is read from it or saved to it, and it is "
+                     "left as it is\n",
+                     folder.c_str(), kHiveName, version, kHiveVersion);
+    }
+    return ERROR_UNKNOWN_REVISION;
+}
+
+// Said by Current: an unparsable hive was found without the lock held.
+constexpr LSTATUS kLockFirst = -1;
+
+// The hive on disk now, in Kept(): kept.valid with its tree, or not valid
+// with an empty tree (no hive, or one just moved aside). With `locked`, an
+// unparsable hive is moved aside; without, kLockFirst asks for the lock.
+LSTATUS Current(const std::string& folder, int dir, bool locked) {
+    KeptHive& kept = Kept();
+    std::optional<FileStamp> stamp = StampHive(dir);
+    bool same = stamp && kept.valid && kept.folder == folder && kept.stamp == *stamp;
+    if (same && kept.settled) return kept.later != 0 ? RefuseLater(folder, kept.later) : 0;
+    HiveRead read;
+    if (LSTATUS status = ReadHive(dir, read)) return status;
+    if (read.found == Found::kText || read.found == Found::kTooLarge) ++g_activity.reads;
+    unsigned later = read.found == Found::kMissing ? 0 : LaterHiveVersion(read.text);
+    if (later != 0) {
+        Keep(folder, read.stamp, read.text, read.before, later);
+        return RefuseLater(folder, later);
+    }
+    if (read.found == Found::kText) {
+        // The same bytes as the tree kept (read again inside a tick of its
+        // last change, say) need no parse.
+        bool known = kept.valid && kept.later == 0 && kept.folder == folder &&
+                     kept.textSize == read.text.size() && kept.textHash == HashText(read.text);
+        if (!known) {
+            ++g_activity.parses;
+            std::optional<Key> parsed = ParseHive(read.text);
+            if (parsed) kept.tree = std::move(*parsed);
+            known = parsed.has_value();
+        }
+        if (known) {
+            Keep(folder, read.stamp, read.text, read.before, 0);
+            return ERROR_SUCCESS;
+        }
+    }
+    ForgetHive();
+    if (read.found == Found::kMissing) return ERROR_SUCCESS;
+    // Decided under the lock, on what is there then: only a hive that is
+    // still bad is moved aside.
+    return locked ? MoveAside(dir) : kLockFirst;
+}
+
+}  // namespace
+
+size_t HiveSizeLimit() {
+    return g_sizeLimit != 0 ? g_sizeLimit : kMaxHiveText;
+}
+
+void SetHiveSizeLimit(size_t bytes) {
+    g_sizeLimit = bytes;
+    ForgetHive();  // what was readable may not be now
+}
+
+void ForgetHive() {
+    KeptHive& kept = Kept();
+    kept.valid = false;
+    kept.later = 0;
+    kept.tree = Key{};
+}
+
+HiveActivity HiveActivitySoFar() {
+    return g_activity;
+}
+
+LSTATUS LoadHive(const Key*& root) {
+    root = &Kept().tree;
+    std::string folder = HiveFolder();
+    Fd dir;
+    LSTATUS status = OpenFolder(false, dir);
+    if (status == ERROR_FILE_NOT_FOUND) {
+        ForgetHive();
+        return ERROR_SUCCESS;
+    }
+    if (status != ERROR_SUCCESS) return status;
+    status = Current(folder, dir.get(), false);
+    if (status != kLockFirst) return status;
+    Fd lock;
+    if ((status = Lock(dir.get(), lock)) != ERROR_SUCCESS) return status;
+    return Current(folder, dir.get(), true);
+}
+
+LSTATUS UpdateHive(const HiveEdit& edit) {
+    std::string folder = HiveFolder();
+    Fd dir;
+    LSTATUS status = OpenFolder(true, dir);
+    Fd lock;
+    if (status == ERROR_SUCCESS) status = Lock(dir.get(), lock);
+    if (status != ERROR_SUCCESS) return status;
+    RemoveStaleTemps(dir.get());
+    if ((status = Current(folder, dir.get(), true)) != ERROR_SUCCESS) return status;
+    KeptHive& kept = Kept();
+    std::optional<timespec> replaced;
+    if (kept.valid) replaced = kept.stamp.mtime;
+    // The kept tree is edited in place: whatever goes wrong before the new
+    // file is in place, the tree is dropped, and the next call reads the file.
+    bool changed = false;
+    std::string text;
+    try {
+        status = edit(kept.tree, changed);
+        if (status == ERROR_SUCCESS && !changed) return status;
+        if (status == ERROR_SUCCESS) text = SerialiseHive(kept.tree);
+    } catch (...) {
+        ForgetHive();
+        throw;
+    }
+    // Never a hive that the next read would refuse, and so put aside.
+    if (status == ERROR_SUCCESS && text.size() > HiveSizeLimit()) status = ERROR_NOT_ENOUGH_QUOTA;
+    std::optional<FileStamp> written;
+    if (status == ERROR_SUCCESS)
+        status = ReplaceHive(dir.get(), text, replaced ? &*replaced : nullptr, written);
+    if (status != ERROR_SUCCESS || !written) {
+        ForgetHive();
+        return status;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    Keep(folder, *written, text, now, 0);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace port::reg
