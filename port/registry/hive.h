@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -34,23 +33,31 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
-// Names to places in a list, compared as SameName compares them.
+// Places in a list by the hash of their names (folded as SameName folds
+// them): open addressing over one flat table, so that a list of a hundred
+// thousand names costs no allocation per name and few cache misses.
 class NameIndex {
   public:
     static constexpr size_t npos = static_cast<size_t>(-1);
-    size_t Find(std::string_view name) const;
-    void Add(std::string_view name, size_t at);  // the first place of a name stays
+    static uint32_t HashOf(std::string_view name);
+
+    // The place, among those of this hash, that `same` accepts; or npos.
+    template <class Same>
+    size_t Find(uint32_t hash, Same same) const {
+        if (slots_.empty()) return npos;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            uint64_t slot = slots_[i];
+            if (slot == 0) return npos;
+            size_t at = static_cast<uint32_t>(slot) - 1;
+            if (static_cast<uint32_t>(slot >> 32) == hash && same(at)) return at;
+        }
+    }
+    void Add(uint32_t hash, size_t at);
 
   private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const;
-    };
-    struct Same {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    std::unordered_map<std::string, size_t, Hash, Same> places_;
+    std::vector<uint64_t> slots_;  // 0: empty; else the hash, above the place + 1
+    size_t used_ = 0;
 };
 
 bool SameName(std::string_view a, std::string_view b);
@@ -92,9 +99,13 @@ class NamedList {
         }
         if (!index_) {
             index_ = std::make_unique<NameIndex>();
-            for (size_t i = 0; i < items_.size(); ++i) index_->Add(items_[i].name, i);
+            for (size_t i = 0; i < items_.size(); ++i) {
+                std::string_view each = items_[i].name;
+                uint32_t hash = NameIndex::HashOf(each);
+                if (index_->Find(hash, Named(each)) == NameIndex::npos) index_->Add(hash, i);
+            }
         }
-        size_t at = index_->Find(name);
+        size_t at = index_->Find(NameIndex::HashOf(name), Named(name));
         return at == NameIndex::npos ? nullptr : &items_[at];
     }
     T* Find(std::string_view name) {
@@ -103,11 +114,15 @@ class NamedList {
     // Appends `item`, whose name the caller found missing.
     T& Add(T item) {
         items_.push_back(std::move(item));
-        if (index_) index_->Add(items_.back().name, items_.size() - 1);
+        if (index_) index_->Add(NameIndex::HashOf(items_.back().name), items_.size() - 1);
         return items_.back();
     }
 
   private:
+    auto Named(std::string_view name) const {
+        return [this, name](size_t at) { return SameName(items_[at].name, name); };
+    }
+
     static constexpr size_t kScanned = 8;  // shorter lists are scanned
     std::vector<T> items_;
     mutable std::unique_ptr<NameIndex> index_;  // made by the first Find of a longer list

@@ -78,7 +78,16 @@ bool ParseHexNumber(std::string_view s, DWORD& out) {
 bool ParseHexList(std::string_view list, std::vector<uint8_t>& out) {
     list = TrimLeft(TrimRight(list));
     if (list.empty()) return true;
+    out.reserve(out.size() + list.size() / 3 + 1);
     for (;;) {
+        // Two digits and a comma, as the layer writes them, without a search.
+        int pair = HexPair(list, 0);
+        if (pair >= 0 && (list.size() == 2 || list[2] == ',')) {
+            out.push_back(static_cast<uint8_t>(pair));
+            if (list.size() == 2) return true;
+            list.remove_prefix(3);
+            continue;
+        }
         size_t comma = list.find(',');
         std::string_view item = TrimLeft(TrimRight(list.substr(0, comma)));
         int byte = item.size() == 2 ? HexPair(item, 0) : -1;
@@ -136,13 +145,20 @@ bool ParseKeyPath(std::string_view inside, Path& path) {
         }
         unsigned char c = static_cast<unsigned char>(inside[i]);
         if (c < 0x20 && c != '\t') return false;
-        if (c == '%') {
-            int byte = HexPair(inside, i + 1);
-            if (byte < 0) return false;
-            c = static_cast<unsigned char>(byte);
-            i += 2;
+        if (c != '%') {
+            // Plain bytes a run at a time.
+            size_t run = i + 1;
+            while (run < inside.size() && inside[run] != '\\' && inside[run] != '%' &&
+                   (static_cast<unsigned char>(inside[run]) >= 0x20 || inside[run] == '\t'))
+                ++run;
+            name.append(inside.substr(i, run - i));
+            i = run - 1;
+            continue;
         }
-        name.push_back(static_cast<char>(c));
+        int byte = HexPair(inside, i + 1);
+        if (byte < 0) return false;
+        name.push_back(static_cast<char>(byte));
+        i += 2;
     }
     return path.size() <= kMaxDepth;
 }
@@ -222,33 +238,48 @@ class Parser {
     size_t pos_ = 0;
 };
 
+bool IsPrintable(unsigned char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
 void AppendQuoted(std::string& out, std::string_view s) {
     out.push_back('"');
-    for (char c : s) {
+    while (!s.empty()) {
+        // Printable bytes a run at a time: most names and texts are nothing else.
+        size_t run = 0;
+        while (run < s.size() && IsPrintable(static_cast<unsigned char>(s[run])) &&
+               s[run] != '\\' && s[run] != '"')
+            ++run;
+        out.append(s.substr(0, run));
+        if (run == s.size()) break;
+        char c = s[run];
+        s.remove_prefix(run + 1);
         const Escape* e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
                                        [&](const Escape& x) { return x.raw == c; });
-        unsigned char u = static_cast<unsigned char>(c);
         if (e != std::end(kEscapes)) {
             out.push_back('\\');
             out.push_back(e->letter);
-        } else if (u >= 0x20 && u < 0x7F) {
-            out.push_back(c);
         } else {
             out += "\\x";
-            AppendHex(out, u);
+            AppendHex(out, static_cast<unsigned char>(c));
         }
     }
     out.push_back('"');
 }
 
+bool IsPlainInKeyName(unsigned char c) {
+    return IsPrintable(c) && c != '%' && c != '[' && c != ']' && c != '\\';
+}
+
 void AppendKeyName(std::string& out, std::string_view name) {
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7F && c != '%' && c != '[' && c != ']' && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            AppendHex(out, c);
-        }
+    while (!name.empty()) {
+        size_t run = 0;
+        while (run < name.size() && IsPlainInKeyName(static_cast<unsigned char>(name[run]))) ++run;
+        out.append(name.substr(0, run));
+        if (run == name.size()) break;
+        out.push_back('%');
+        AppendHex(out, static_cast<unsigned char>(name[run]));
+        name.remove_prefix(run + 1);
     }
 }
 
@@ -273,12 +304,18 @@ void AppendData(std::string& out, const Value& v) {
         out.push_back(')');
     }
     out.push_back(':');
+    // Written in place, a byte at a time into room made once: data may be MiB long.
+    size_t start = out.size();
+    out.resize(start + 3 * d.size() + 4 * (d.size() / kBytesPerLine));
+    char* p = out.data() + start;
     for (size_t i = 0; i < d.size(); ++i) {
-        AppendHex(out, d[i]);
+        *p++ = kHex[d[i] >> 4];
+        *p++ = kHex[d[i] & 15];
         if (i + 1 == d.size()) break;
-        out.push_back(',');
-        if ((i + 1) % kBytesPerLine == 0) out += "\\\n  ";
+        *p++ = ',';
+        if ((i + 1) % kBytesPerLine == 0) p = std::copy_n("\\\n  ", 4, p);
     }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 // The root has no [line] of its own unless it holds values.

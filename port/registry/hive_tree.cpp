@@ -20,23 +20,30 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // FNV-1a over the folded bytes: names that SameName matches hash alike.
-size_t NameIndex::Hash::operator()(std::string_view name) const {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-    return static_cast<size_t>(h);
+uint32_t NameIndex::HashOf(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+    return h;
 }
 
-bool NameIndex::Same::operator()(std::string_view a, std::string_view b) const {
-    return SameName(a, b);
-}
-
-size_t NameIndex::Find(std::string_view name) const {
-    auto it = places_.find(name);
-    return it == places_.end() ? npos : it->second;
-}
-
-void NameIndex::Add(std::string_view name, size_t at) {
-    places_.emplace(std::string(name), at);
+// The table is kept at most half full, so a probe ends soon at an empty slot.
+void NameIndex::Add(uint32_t hash, size_t at) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, 2 * old.size()), 0);
+        size_t mask = slots_.size() - 1;
+        for (uint64_t slot : old) {
+            if (slot == 0) continue;
+            size_t i = static_cast<uint32_t>(slot >> 32) & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(at + 1);
+    ++used_;
 }
 
 Key* FindSubkey(Key& parent, std::string_view name) {
