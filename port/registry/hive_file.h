@@ -40,8 +40,9 @@ void SetHiveSizeLimit(size_t bytes);
 // is kept with the file's stamp, and another process's write is seen because
 // it changes the stamp. An in-place rewrite by some other program may keep
 // the stamp when it falls within one tick of the file system's clock, so a
-// file that changed that recently is read again (not parsed again, if its
-// bytes are the same) until a read comes after that tick.
+// file read that soon after its last change is read again (not parsed again,
+// if its bytes are the same) until a read comes after that tick. The file a
+// write of this process has just put in place is not read back.
 LSTATUS LoadHive(const Key*& root);
 
 // Under the hive's lock: takes the hive as it is now, lets `edit` change the

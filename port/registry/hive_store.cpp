@@ -18,9 +18,9 @@ struct KeptHive {
     std::string folder;
     FileStamp stamp;
     size_t textSize = 0;
-    size_t textHash = 0;
-    bool settled = false;  // read or written a tick after the file last changed
-    unsigned later = 0;    // a later build's hive: the version it names, no tree
+    std::optional<size_t> textHash;  // of a file read too soon after its last change
+    bool settled = false;            // read a tick after the file last changed, or written here
+    unsigned later = 0;              // a later build's hive: the version it names, no tree
     Key tree;
 };
 
@@ -47,15 +47,16 @@ bool Settled(const FileStamp& stamp, const timespec& now) {
     return since >= grain;
 }
 
-void Keep(const std::string& folder, const FileStamp& stamp, std::string_view text,
-          const timespec& now, unsigned later) {
+// `hash` is that of the file's text, when a later read may need to compare.
+void Keep(const std::string& folder, const FileStamp& stamp, size_t size,
+          std::optional<size_t> hash, bool settled, unsigned later) {
     KeptHive& kept = Kept();
     kept.valid = true;
     kept.folder = folder;
     kept.stamp = stamp;
-    kept.textSize = text.size();
-    kept.textHash = HashText(text);
-    kept.settled = Settled(stamp, now);
+    kept.textSize = size;
+    kept.textHash = hash;
+    kept.settled = settled;
     kept.later = later;
     if (later != 0) kept.tree = Key{};
 }
@@ -87,16 +88,28 @@ LSTATUS Current(const std::string& folder, int dir, bool locked) {
     HiveRead read;
     if (LSTATUS status = ReadHive(dir, read)) return status;
     if (read.found == Found::kText || read.found == Found::kTooLarge) ++g_activity.reads;
+    // A file read inside a tick of its last change is read again by the next
+    // call, and compared by the hash of its text; a settled one needs none.
+    bool settled = Settled(read.stamp, read.before);
+    std::optional<size_t> hash;
+    auto hashOfRead = [&] {
+        if (!hash) hash = HashText(read.text);
+        return *hash;
+    };
+    auto keep = [&](unsigned later) {
+        Keep(folder, read.stamp, read.text.size(),
+             settled ? std::nullopt : std::optional(hashOfRead()), settled, later);
+    };
     unsigned later = read.found == Found::kMissing ? 0 : LaterHiveVersion(read.text);
     if (later != 0) {
-        Keep(folder, read.stamp, read.text, read.before, later);
+        keep(later);
         return RefuseLater(folder, later);
     }
     if (read.found == Found::kText) {
-        // The same bytes as the tree kept (read again inside a tick of its
-        // last change, say) need no parse.
+        // The same bytes as the tree kept need no parse.
         bool known = kept.valid && kept.later == 0 && kept.folder == folder &&
-                     kept.textSize == read.text.size() && kept.textHash == HashText(read.text);
+                     kept.textSize == read.text.size() && kept.textHash &&
+                     *kept.textHash == hashOfRead();
         if (!known) {
             ++g_activity.parses;
             std::optional<Key> parsed = ParseHive(read.text);
@@ -104,7 +117,7 @@ LSTATUS Current(const std::string& folder, int dir, bool locked) {
             known = parsed.has_value();
         }
         if (known) {
-            Keep(folder, read.stamp, read.text, read.before, 0);
+            keep(0);
             return ERROR_SUCCESS;
         }
     }
@@ -113,6 +126,30 @@ LSTATUS Current(const std::string& folder, int dir, bool locked) {
     // Decided under the lock, on what is there then: only a hive that is
     // still bad is moved aside.
     return locked ? MoveAside(dir) : kLockFirst;
+}
+
+// With the lock held and Kept() the hive on disk: edits it and writes it.
+LSTATUS EditAndWrite(const std::string& folder, int dir, const HiveEdit& edit) {
+    KeptHive& kept = Kept();
+    std::optional<timespec> replaced;
+    if (kept.valid) replaced = kept.stamp.mtime;
+    bool changed = false;
+    LSTATUS status = edit(kept.tree, changed);
+    if (status != ERROR_SUCCESS || !changed) return status;
+    std::string text = SerialiseHive(kept.tree);
+    // Never a hive that the next read would refuse, and so put aside.
+    if (text.size() > HiveSizeLimit()) return ERROR_NOT_ENOUGH_QUOTA;
+    std::optional<FileStamp> written;
+    status = ReplaceHive(dir, text, replaced ? &*replaced : nullptr, written);
+    if (status != ERROR_SUCCESS) return status;
+    if (!written) {
+        ForgetHive();  // in place, but not known by its stamp: read it next time
+        return ERROR_SUCCESS;
+    }
+    // The file is the one just written, under the lock, and no writer of
+    // ours changes a file in place: no need to read it back.
+    Keep(folder, *written, text.size(), std::nullopt, true, 0);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -163,34 +200,16 @@ LSTATUS UpdateHive(const HiveEdit& edit) {
     if (status != ERROR_SUCCESS) return status;
     RemoveStaleTemps(dir.get());
     if ((status = Current(folder, dir.get(), true)) != ERROR_SUCCESS) return status;
-    KeptHive& kept = Kept();
-    std::optional<timespec> replaced;
-    if (kept.valid) replaced = kept.stamp.mtime;
     // The kept tree is edited in place: whatever goes wrong before the new
     // file is in place, the tree is dropped, and the next call reads the file.
-    bool changed = false;
-    std::string text;
     try {
-        status = edit(kept.tree, changed);
-        if (status == ERROR_SUCCESS && !changed) return status;
-        if (status == ERROR_SUCCESS) text = SerialiseHive(kept.tree);
+        status = EditAndWrite(folder, dir.get(), edit);
     } catch (...) {
         ForgetHive();
         throw;
     }
-    // Never a hive that the next read would refuse, and so put aside.
-    if (status == ERROR_SUCCESS && text.size() > HiveSizeLimit()) status = ERROR_NOT_ENOUGH_QUOTA;
-    std::optional<FileStamp> written;
-    if (status == ERROR_SUCCESS)
-        status = ReplaceHive(dir.get(), text, replaced ? &*replaced : nullptr, written);
-    if (status != ERROR_SUCCESS || !written) {
-        ForgetHive();
-        return status;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    Keep(folder, *written, text, now, 0);
-    return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) ForgetHive();
+    return status;
 }
 
 }  // namespace port::reg
