@@ -185,9 +185,11 @@ void BM_ClockStartupCalls(benchmark::State& state) {
     for (auto _ : state) {
         reg::ForgetHive();
         OpenAppKey("Tessamor\\Quorvane");
-        int sum = GetSettingInt("Settings", "x", 0) + GetSettingInt("Settings", "y", 0) +
-                  GetSettingInt("Settings", "bDispOnTop", 0);
-        if (g_hkeyApp == NULL || sum == 0) state.SkipWithError("the settings were not read");
+        constexpr int kMissing = 0x7FFF1234;  // no value holds it
+        bool read = g_hkeyApp != NULL;
+        for (const char* name : {"x", "y", "bDispOnTop"})
+            read = read && GetSettingInt("Settings", name, kMissing) != kMissing;
+        if (!read) state.SkipWithError("the settings were not read");
         RegCloseKey(g_hkeyApp);
         g_hkeyApp = NULL;
     }

@@ -304,18 +304,22 @@ void AppendData(std::string& out, const Value& v) {
         out.push_back(')');
     }
     out.push_back(':');
-    // Written in place, a byte at a time into room made once: data may be MiB long.
+    // Written in place, a line of bytes at a time, into room made once: data
+    // may be MiB long. Every byte gets its comma, and the last loses it.
+    if (d.empty()) return;
     size_t start = out.size();
     out.resize(start + 3 * d.size() + 4 * (d.size() / kBytesPerLine));
     char* p = out.data() + start;
-    for (size_t i = 0; i < d.size(); ++i) {
-        *p++ = kHex[d[i] >> 4];
-        *p++ = kHex[d[i] & 15];
-        if (i + 1 == d.size()) break;
-        *p++ = ',';
-        if ((i + 1) % kBytesPerLine == 0) p = std::copy_n("\\\n  ", 4, p);
+    for (size_t i = 0; i < d.size();) {
+        for (size_t end = std::min(d.size(), i + kBytesPerLine); i < end; ++i) {
+            p[0] = kHex[d[i] >> 4];
+            p[1] = kHex[d[i] & 15];
+            p[2] = ',';
+            p += 3;
+        }
+        if (i < d.size()) p = std::copy_n("\\\n  ", 4, p);
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    out.resize(static_cast<size_t>(p - out.data()) - 1);
 }
 
 // The root has no [line] of its own unless it holds values.
