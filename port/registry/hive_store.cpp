@@ -65,11 +65,12 @@ LSTATUS RefuseLater(const std::string& folder, unsigned version) {
     static bool told = false;
     if (!told) {
         told = true;
-        std::fprintf(stderr,
-                     "win32-port: %s/%s is a hive of version %u, from a later build (this one "
-                     "reads version %u): no setting is read from it or saved to it, and it is "
-                     "left as it is\n",
-                     folder.c_str(), kHiveName, version, kHiveVersion);
+        // A message that cannot be written changes nothing: the calls fail all the same.
+        (void)std::fprintf(stderr,
+                           "win32-port: %s/%s is a hive of version %u, from a later build (this "
+                           "one reads version %u): no setting is read from it or saved to it, "
+                           "and it is left as it is\n",
+                           folder.c_str(), kHiveName, version, kHiveVersion);
     }
     return ERROR_UNKNOWN_REVISION;
 }
