@@ -155,7 +155,8 @@ bool SetValue(Key& key, Value value);
 // its end line has been cut short); SerialiseHive writes version 2, and its
 // text always parses back to an equal tree.
 std::optional<Key> ParseHive(std::string_view text);
-std::string SerialiseHive(const Key& root);
+// `sizeHint`, the size the text is likely to have (the file's), saves growing it.
+std::string SerialiseHive(const Key& root, size_t sizeHint = 0);
 
 // The version this build reads and writes, and the version that a hive of a
 // later build names on its first line (`win32-port hive N`, N above ours, a

@@ -401,8 +401,10 @@ unsigned LaterHiveVersion(std::string_view text) {
     return version > kHiveVersion ? version : 0;
 }
 
-std::string SerialiseHive(const Key& root) {
-    std::string out(kSignature2);
+std::string SerialiseHive(const Key& root, size_t sizeHint) {
+    std::string out;
+    out.reserve(sizeHint + sizeHint / 16 + 256);  // room for the change as well
+    out += kSignature2;
     out +=
         "\n; HKEY_CURRENT_USER of the host layer. [Key\\Path] opens a key; \"name\"=data lines are "
         "its values.\n";

@@ -137,7 +137,7 @@ LSTATUS EditAndWrite(const std::string& folder, int dir, const HiveEdit& edit) {
     bool changed = false;
     LSTATUS status = edit(kept.tree, changed);
     if (status != ERROR_SUCCESS || !changed) return status;
-    std::string text = SerialiseHive(kept.tree);
+    std::string text = SerialiseHive(kept.tree, kept.valid ? kept.textSize : 0);
     // Never a hive that the next read would refuse, and so put aside.
     if (text.size() > HiveSizeLimit()) return ERROR_NOT_ENOUGH_QUOTA;
     std::optional<FileStamp> written;
