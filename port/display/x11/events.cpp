@@ -50,6 +50,7 @@ void OnKey(XKeyEvent& e, bool down) {
 // tells a framed window in a synthetic event; a real event of a framed
 // window is relative to its frame, and is asked of the server.
 void OnConfigure(HWND hwnd, const XConfigureEvent& e) {
+    SurfaceSized(hwnd, static_cast<unsigned>(e.width), static_cast<unsigned>(e.height));
     POINT screen{e.x, e.y};
     if (!e.send_event && SurfaceParent(hwnd) != Root()) {
         int x = 0, y = 0;

@@ -1,12 +1,15 @@
-// Moves the window manager carries out itself. Some managers (weston's,
-// in a Wayland session through XWayland) place a shown window themselves:
-// they neither follow nor answer the moves its client asks for, so a window
-// the program drags by moving it under the pointer would stay put. Once the
-// layer has seen such a refusal during a drag, it hands the drag to the
-// manager as a press on a title bar would (_NET_WM_MOVERESIZE), and the
-// manager moves the window with the pointer until the button goes up.
-// Managers that follow a client's moves (openbox) never get here: once one
-// has answered a move of a shown window, a late answer is only late.
+// Moves the window manager carries out itself. Some managers (weston's and
+// sway's, in a Wayland session through XWayland) place a shown window
+// themselves: they neither follow nor answer the moves its client asks for,
+// so a window the program drags by moving it under the pointer would stay
+// put. The layer learns so when a window is first shown somewhere else than
+// the place on the desktop it asked for (sway centres it), or else from a
+// refusal during a drag (weston honours the first place); from then on it
+// hands each drag to the manager as a press on a title bar would
+// (_NET_WM_MOVERESIZE), from the press on, and the manager moves the window
+// with the pointer until the button goes up. Managers that follow a
+// client's moves (openbox) never get here: once one has answered a move of
+// a shown window, a late answer is only late.
 #include "display/x11/x11.h"
 
 namespace port::display::x11 {
@@ -29,6 +32,17 @@ void ManagerFollowedMove() {
 
 bool ManagerRefusesMoves() {
     return g_refuses;
+}
+
+void ManagerPlacedShownWindow(POINT asked, POINT at, unsigned width, unsigned height) {
+    // A place off the desktop brought back to it (as openbox does) tells
+    // nothing of how the manager treats moves.
+    RECT desktop = Desktop();
+    int f = Factor();
+    bool onDesktop = asked.x >= desktop.left * f && asked.y >= desktop.top * f &&
+                     asked.x + static_cast<LONG>(width) <= desktop.right * f &&
+                     asked.y + static_cast<LONG>(height) <= desktop.bottom * f;
+    if (onDesktop && (asked.x != at.x || asked.y != at.y)) ManagerRefusedMove();
 }
 
 bool AskManagerMove(::Window xid) {

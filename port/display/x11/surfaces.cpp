@@ -41,6 +41,13 @@ struct Surface {
     uint64_t pendingSince = 0;  // when the oldest of them was sent
     bool pendingShown = false;  // some of them were asked while the window was shown
     bool managerMoves = false;  // a drag handed to the window manager is on
+    // Once shown: where it asked to be, and whether where the manager put it
+    // has been looked at yet (manager_move.cpp).
+    POINT askedShown{};
+    uint64_t shownSince = 0;
+    bool placeJudged = true;
+    unsigned xWidth = 0, xHeight = 0;  // the X window's size, as the server last said
+    std::vector<uint32_t> beyond;      // the pixels PaintBeyond puts
     std::string name;
     PixelImage image{true};  // what Present sends, kept for the next tick
     gdi::Surface scaled;  // the enlarged picture on a scaled screen, kept for the next present
@@ -262,6 +269,27 @@ bool Refused(const Surface& surface) {
                         [&](POINT p) { return p.x == at.x && p.y == at.y; });
 }
 
+// Asks the manager to carry out the drag of `surface`; false when the
+// button is up already.
+bool HandOver(Surface& surface) {
+    if (!AskManagerMove(surface.xid)) return false;
+    surface.managerMoves = true;
+    if (g_pointerGrab == surface.xid) g_pointerGrab = 0;  // let go of for the manager
+    return true;
+}
+
+// A top-level window shown a while ago, its own moves all answered: where
+// the manager has it tells whether the manager places shown windows itself.
+void LearnPlacement(Surface& surface) {
+    POINT at{};
+    if (surface.placeJudged || !surface.mapped || !surface.pending.empty() ||
+        clock::NowMs() - surface.shownSince <= kAnswerMs || !ServerPlace(surface, at))
+        return;
+    surface.placeJudged = true;
+    XRect r = ToX(surface.placed);
+    ManagerPlacedShownWindow(surface.askedShown, at, r.width, r.height);
+}
+
 // The program drags a window by moving it under the pointer while it holds
 // the capture. Where the manager refuses such moves, the drag is handed to
 // it at the first move after the refusal is known: the program's moves are
@@ -275,9 +303,7 @@ bool HandDragToManager(HWND hwnd, Surface& surface) {
             ManagerRefusedMove();
             if (!ManagerRefusesMoves()) return false;  // only late: it follows other moves
         }
-        if (!AskManagerMove(surface.xid)) return false;
-        surface.managerMoves = true;
-        if (g_pointerGrab == surface.xid) g_pointerGrab = 0;  // let go of for the manager
+        if (!HandOver(surface)) return false;
     }
     surface.pending.clear();
     AskPlace(hwnd, surface);
@@ -366,6 +392,12 @@ void SurfaceChanged(HWND hwnd) {
         if (!surface->menu) WriteState(*surface, *window);
         XMapRaised(Dpy(), surface->xid);
         surface->mapped = true;
+        if (surface->managed && window->owner == nullptr) {
+            XRect r = ToX(surface->placed);
+            surface->askedShown = POINT{r.x, r.y};
+            surface->shownSince = clock::NowMs();
+            surface->placeJudged = false;
+        }
     } else if (!window->visible && surface->mapped) {
         if (surface->menu) XUnmapWindow(Dpy(), surface->xid);
         else XWithdrawWindow(Dpy(), surface->xid, Screen());
@@ -375,11 +407,15 @@ void SurfaceChanged(HWND hwnd) {
 }
 
 void Present(HWND hwnd) {
+    // Moves long unanswered were refused without a word: the window is where
+    // the server says. Not during a drag, whose next move looks at them.
     if (Surface* moved = Find(hwnd); moved != nullptr && !moved->pending.empty() &&
-                                     clock::NowMs() - moved->pendingSince > kAnswerMs) {
+                                     clock::NowMs() - moved->pendingSince > kAnswerMs &&
+                                     CaptureTop() != hwnd) {
         moved->pending.clear();
         AskPlace(hwnd, *moved);
     }
+    if (Surface* shown = Find(hwnd)) LearnPlacement(*shown);
     user::Window* window = user::FindWindowEntry(hwnd);
     Surface* surface = Find(hwnd);
     // An unmapped window shows nothing; its first exposure brings a paint.
@@ -402,10 +438,22 @@ void Present(HWND hwnd) {
     if (pixels.width <= 0 || pixels.height <= 0) return;
     surface->image.Put(surface->xid, g_gc, TheVisual(), TheDepth(), pixels.pixels.data(), pixels.width,
                        pixels.height, 0, 0);
+    PaintBeyond(hwnd, surface->xid, g_gc, pixels.width, pixels.height, surface->xWidth,
+                surface->xHeight, surface->beyond);
 }
 
 void CaptureChanged(HWND capture) {
     g_capture = capture;
+    // A top-level window taking the capture for itself is being dragged
+    // (child controls take it for their clicks): where the manager is known
+    // to carry drags out, it is handed the drag from the press on, so no
+    // travel is lost and the grabbed point stays under the pointer.
+    if (Surface* dragged = Find(capture);
+        dragged != nullptr && dragged->managed && dragged->mapped && !dragged->menu &&
+        !dragged->managerMoves) {
+        LearnPlacement(*dragged);
+        if (ManagerRefusesMoves() && HandOver(*dragged)) dragged->pending.clear();
+    }
     // A drag the manager carried out ends with the capture: the program is
     // told where the window now is, as after a move of its own.
     for (auto& [hwnd, surface] : g_surfaces) {
@@ -470,6 +518,15 @@ void SurfacePlaced(HWND hwnd, POINT screen) {
     rect = RECT{left, top, user::SaturatedSum(left, rect.right - rect.left),
                 user::SaturatedSum(top, rect.bottom - rect.top)};
     surface->placed = ShownRect(*window, surface->clientOnly);
+}
+
+void SurfaceSized(HWND hwnd, unsigned width, unsigned height) {
+    Surface* surface = Find(hwnd);
+    if (surface == nullptr || (surface->xWidth == width && surface->xHeight == height)) return;
+    surface->xWidth = width, surface->xHeight = height;
+    // Made larger than asked: the part beyond is painted with the next paint, now.
+    if (XRect r = ToX(surface->placed); width > r.width || height > r.height)
+        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 ::Window SurfaceParent(HWND hwnd) {

@@ -63,6 +63,7 @@ HWND WindowOfX(::Window window);  // the top-level window shown in `window`, or 
 // The window manager or the server placed `window`: its client area's top
 // left is now `screen`.
 void SurfacePlaced(HWND hwnd, POINT screen);
+void SurfaceSized(HWND hwnd, unsigned width, unsigned height);  // the X window's size now
 // The keyboard focus came to `hwnd`'s X window.
 void SurfaceFocused(HWND hwnd);
 void SurfaceUnfocused(HWND hwnd);  // ... and went elsewhere
@@ -105,10 +106,13 @@ void BringOwnedForward(HWND owner);
 void SetWindowIcon(::Window xid, const user::Window& window);
 
 // Drags handed to the window manager (manager_move.cpp), where it neither
-// follows nor answers the moves a client asks for (weston's).
+// follows nor answers the moves a client asks for (weston's, sway's).
 void ManagerRefusedMove();   // seen during a drag: the window stayed put
 void ManagerFollowedMove();  // a move of a shown window was answered
 bool ManagerRefusesMoves();
+// A managed top-level window, once shown and settled, stands at `at` (the
+// screen's pixels) where it asked for `asked`.
+void ManagerPlacedShownWindow(POINT asked, POINT at, unsigned width, unsigned height);
 // Asks the manager to move `xid` with the pointer, as a drag on a title bar
 // does, letting go of the pointer for it; false (nothing asked) when the
 // left button is no longer down.
@@ -171,6 +175,12 @@ private:
     bool direct_ = false;
     std::vector<char> converted_;  // the image's data on other visuals
 };
+
+// A window the manager made `xWidth` x `xHeight`, larger than its picture
+// of `width` x `height`: the rest painted in the class's background, `fill`
+// kept from call to call (oversize.cpp).
+void PaintBeyond(HWND hwnd, ::Window xid, GC gc, int width, int height, unsigned xWidth,
+                 unsigned xHeight, std::vector<uint32_t>& fill);
 
 // Events (events.cpp).
 void HandleEvent(XEvent& event);
