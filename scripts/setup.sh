@@ -15,6 +15,7 @@ packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db ns
 packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
 packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (weston nested on an Xvfb)
+packages+=(kwin-wayland mutter sway xfwm4 xauth)  # the desktops people use, Wayland and X11 (sessions_test); sway's XWayland cookie
 packages+=(tzdata)  # zone files for the time-zone tests
 packages+=(fonts-dejavu-core fonts-dejavu-extra)  # the desktop without Japanese fonts of the font fallback tests (the whole DejaVu family)
 packages+=("$@")

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -104,14 +105,10 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         return false;
     }
     if (shell == Shell::ServerOnly) return true;
-    std::string config = "XDG_CONFIG_HOME=" + home + "/desktop";
-    Launch({"openbox", "--sm-disable"}, {config}, home + "/desktop/openbox.log");
-    if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
-        problem_ = "openbox did not start";
-        return false;
-    }
-    // openbox names itself before its start-up is over, and a window mapped
-    // meanwhile is lost: a window of ours that it manages says it is ready.
+    if (!LaunchWindowManager()) return false;
+    // A window manager names itself before its start-up is over, and a
+    // window mapped meanwhile is lost: a window of ours that it manages says
+    // it is ready.
     bool ready = false;
     for (int attempt = 0; attempt < 10 && !ready; ++attempt) {
         pid_t probe = Launch({"xlogo", "-geometry", "20x20+0+0"}, {}, home + "/desktop/probe.log");
@@ -119,11 +116,58 @@ bool Desktop::Start(const std::string& home, Shell shell) {
         Kill(probe);
     }
     if (!ready || !WaitUntil([&] { return ClientWindows().empty(); }, 5s)) {
-        problem_ = "openbox does not manage windows";
+        problem_ = "the window manager does not manage windows";
         return false;
     }
     if (shell == Shell::WindowManager) return true;
     return StartTrayer();
+}
+
+bool Desktop::LaunchWindowManager() {
+    const char* name = "openbox";
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + home_ + "/desktop"};
+    if (windowManager == WindowManager::Openbox) {
+        Launch({"openbox", "--sm-disable"}, env, home_ + "/desktop/openbox.log");
+    } else {
+        // xfwm4 reads its settings from the bus, mutter needs one to start:
+        // a bus of their own, never the one of whoever runs the tests.
+        std::string address = StartBus(home_ + "/desktop/bus");
+        if (address.empty()) return false;
+        env.insert(env.end(), {"DBUS_SESSION_BUS_ADDRESS=" + address, "HOME=" + home_ + "/desktop",
+                               "XDG_RUNTIME_DIR=" + home_ + "/desktop/bus", "NO_AT_BRIDGE=1"});
+        if (windowManager == WindowManager::Xfwm4) {
+            name = "xfwm4";
+            Launch({"xfwm4", "--compositor=off"}, env, home_ + "/desktop/xfwm4.log");
+        } else {
+            name = "mutter";
+            Launch({"mutter", "--x11", "--sm-disable"}, env, home_ + "/desktop/mutter.log");
+        }
+    }
+    if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 15s)) {
+        problem_ = std::string(name) + " did not start";
+        return false;
+    }
+    return true;
+}
+
+std::string Desktop::StartBus(const std::string& dir, const std::vector<std::string>& env) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    std::string log = dir + "/dbus-daemon.log";
+    Launch({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir + "/bus",
+            "--print-address"},
+           env, log);
+    std::string address;
+    WaitUntil(
+        [&] {
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("unix:path=", 0) == 0) address = line;
+            return !address.empty();
+        },
+        10s);
+    if (address.empty()) problem_ = "dbus-daemon did not start (see " + log + ")";
+    return address;
 }
 
 bool Desktop::StartTrayer() {
@@ -186,12 +230,14 @@ void Desktop::Stop() {
     server_ = -1;
     if (!wayland_.empty()) std::filesystem::remove_all(wayland_);
     wayland_.clear();
+    xauthority_.clear();
 }
 
 pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
     // The test's own session bus or none: never the one of whoever runs the tests.
     std::vector<std::string> entries, dropped = {"DISPLAY=",          "PORT_DISPLAY=",           "XDG_CONFIG_HOME=",
                                                  "PORT_RUNTIME_DIR=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR="};
+    if (!xauthority_.empty()) dropped.push_back("XAUTHORITY=");
     // What `env` sets or takes away replaces what this process has.
     for (const std::string& e : env) dropped.push_back(e.substr(0, e.find('=')) + "=");
     for (char** e = environ; *e != nullptr; ++e) {
@@ -200,6 +246,7 @@ pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<st
             entries.push_back(entry);
     }
     if (display_ >= 0) entries.push_back("DISPLAY=" + Display());
+    if (!xauthority_.empty()) entries.push_back("XAUTHORITY=" + xauthority_);
     for (const std::string& e : env)
         if (e.find('=') != std::string::npos) entries.push_back(e);
     std::vector<char*> envp, args;
@@ -220,6 +267,11 @@ pid_t Desktop::Launch(const std::vector<std::string>& argv, const std::vector<st
     return pid;
 }
 
+pid_t Desktop::LaunchClock(const std::string& program, const std::string& home) {
+    return Launch({program}, {"XDG_CONFIG_HOME=" + home + "/config", "PORT_RUNTIME_DIR=" + home + "/run"},
+                  home + "/quorvane.log");
+}
+
 std::optional<int> Desktop::WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -234,7 +286,10 @@ std::optional<int> Desktop::WaitExit(pid_t pid, std::chrono::milliseconds timeou
     }
 }
 
-std::string Desktop::Tool(const std::string& command) const { return ToolOn(Display(), command); }
+std::string Desktop::Tool(const std::string& command) const {
+    if (xauthority_.empty()) return ToolOn(Display(), command);
+    return ToolOn(Display(), "XAUTHORITY='" + xauthority_ + "' " + command);
+}
 
 std::string ToolOn(const std::string& display, const std::string& command) {
     std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
@@ -343,6 +398,19 @@ Picture PictureFromPpm(const std::string& ppm) {
     for (size_t i = 0; i < count; ++i)
         picture.pixels[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
     return picture;
+}
+
+std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& part) {
+    if (part.width == 0 || part.height == 0) return std::nullopt;
+    for (int y = 0; y + part.height <= whole.height; ++y)
+        for (int x = 0; x + part.width <= whole.width; ++x) {
+            bool same = true;
+            for (int row = 0; row < part.height && same; ++row)
+                for (int col = 0; col < part.width && same; ++col)
+                    same = whole.At(x + col, y + row) == part.At(col, row);
+            if (same) return std::pair{x, y};
+        }
+    return std::nullopt;
 }
 
 Picture Desktop::Screenshot() const {

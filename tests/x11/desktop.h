@@ -37,6 +37,8 @@ struct Picture {
 
 // A binary PPM (P6, 8 bits) as a picture; empty when it is none.
 Picture PictureFromPpm(const std::string& ppm);
+// Where `part` appears in `whole`, exactly; nothing when it does not.
+std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& part);
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
@@ -55,6 +57,10 @@ public:
     // Options added to the server's command line at the next Start, such as
     // {"-extension", "MIT-SHM"} for a server without shared memory.
     std::vector<std::string> serverOptions;
+    // The window manager the next Start runs (xfwm4 and mutter get a
+    // session bus of their own: compositors.cpp).
+    enum class WindowManager { Openbox, Xfwm4, Mutter };
+    WindowManager windowManager = WindowManager::Openbox;
     // Before Start: the screen's size and the tray's height.
     void SetScreen(int width, int height) { width_ = width, height_ = height; }
     void SetTrayHeight(int height) { trayHeight_ = height; }
@@ -67,6 +73,11 @@ public:
     // shows its output in a window of an Xvfb of its own, whose pointer and
     // keyboard are weston's seat.
     bool StartWeston(const std::string& home);
+    // The same with another compositor, on its X11 backend, nested the same
+    // way (compositors.cpp): kwin_wayland, mutter and sway (run as an
+    // unprivileged user when the test is root, as sway refuses root).
+    enum class Compositor { Weston, Kwin, Mutter, Sway };
+    bool StartCompositor(const std::string& home, Compositor which);
     // The compositor's own picture of its output (weston-screenshooter).
     Picture CompositorScreenshot() const;
     // Under weston: an X tool against the Xvfb weston's output is shown on
@@ -89,8 +100,14 @@ public:
     // alone), its output in `log`. PORT_DISPLAY and the test's session bus
     // are never passed on.
     pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
+    // The clock (`program`) with its settings and runtime folders in `home`,
+    // its output in home/quorvane.log.
+    pid_t LaunchClock(const std::string& program, const std::string& home);
     // The exit code once `pid` has ended, or nothing after `timeout`.
     std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+    // A session bus (dbus-daemon) listening in `dir`, `env` given to it and
+    // so to the services it starts; its address, or empty.
+    std::string StartBus(const std::string& dir, const std::vector<std::string>& env = {});
 
     // Runs an X tool against this display; its standard output.
     std::string Tool(const std::string& command) const;
@@ -119,11 +136,22 @@ private:
     bool WaitForServer(int fd);
     void Kill(pid_t pid);
     std::string Outside() const;  // under weston: a point of the screen off its window
+    bool LaunchWindowManager();   // windowManager, on the server just started
+    // The Xvfb a compositor's output is shown on, and its runtime folder.
+    bool StartNestingScreen(const std::string& home);
+    // Once the compositor's XWayland is up: the pointer into its window.
+    void EnterPointer();
+    bool StartKwin();
+    bool StartMutter();
+    bool StartSway();
+    bool FindXwayland(pid_t compositor, const std::string& name, const std::string& log);
+    bool WindowManagerRuns(const std::string& name, const std::string& log);
 
     int display_ = -1;
     int screenDisplay_ = -1;  // under weston: the Xvfb its output window is on
     int width_ = kScreenWidth, height_ = kScreenHeight, trayHeight_ = 24;
-    std::string wayland_;  // the compositor's runtime folder, when it is weston
+    std::string wayland_;      // the compositor's runtime folder, under a compositor
+    std::string xauthority_;   // the X server's cookie file, when it has one
     pid_t server_ = -1;
     pid_t trayer_ = -1;
     std::vector<pid_t> started_;

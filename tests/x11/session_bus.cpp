@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <csignal>
 #include <sstream>
@@ -34,11 +33,6 @@ const char kPanelSettings[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 )";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Quoted(const std::string& text) {
     std::vector<std::string> out;
     static const std::regex kQuoted("'([^']*)'");
@@ -59,19 +53,13 @@ bool SessionBus::Start(const std::string& dir) {
         << kPanelSettings;
     // The daemon's environment is that of the services it starts: xfconfd
     // finds the panel's settings in it.
-    std::string log = dir + "/dbus-daemon.log";
     std::vector<std::string> env = Env();
     env.push_back("XDG_CONFIG_HOME=" + dir_ + "/panel");
-    desktop_.Launch({"dbus-daemon", "--session", "--nofork",
-                     "--address=unix:path=" + dir + "/run/bus", "--print-address"},
-                    env, log);
-    if (!WaitUntil([&] { return ReadFile(log).find("unix:path=") != std::string::npos; }, 10s)) {
+    address_ = desktop_.StartBus(dir + "/run", env);
+    if (address_.empty()) {
         problem_ = "dbus-daemon did not start";
         return false;
     }
-    std::string printed = ReadFile(log);
-    address_ = printed.substr(printed.find("unix:path="));
-    address_ = address_.substr(0, address_.find('\n'));
     return true;
 }
 

@@ -5,6 +5,7 @@
 // programs through the compositor as a person's would. weston picks a free
 // X display for XWayland itself and says which in its log.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,7 +23,7 @@ constexpr int kMargin = 16;
 
 }  // namespace
 
-bool Desktop::StartWeston(const std::string& home) {
+bool Desktop::StartNestingScreen(const std::string& home) {
     int width = width_, height = height_;
     SetScreen(width + kMargin, height + kMargin);
     bool screen = Start(home, Shell::ServerOnly);
@@ -32,6 +33,24 @@ bool Desktop::StartWeston(const std::string& home) {
     wayland_ = home + "/wayland";
     std::filesystem::create_directories(wayland_);
     chmod(wayland_.c_str(), 0700);  // as the session's runtime folder must be
+    return true;
+}
+
+void Desktop::EnterPointer() {
+    // Into the compositor's window, once it is there, from outside (see PointerTo).
+    WaitUntil(
+        [&] {
+            std::string tree = ScreenTool("xwininfo -root -children");
+            return tree.find(" child") != std::string::npos &&
+                   tree.find(" 0 children") == std::string::npos;
+        },
+        5s);
+    ScreenTool("xdotool mousemove " + Outside() + " sleep 0.2 mousemove " +
+               std::to_string(width_ / 2) + " " + std::to_string(height_ / 2));
+}
+
+bool Desktop::StartWeston(const std::string& home) {
+    if (!StartNestingScreen(home)) return false;
     std::string log = home + "/desktop/weston.log";
     pid_t weston =
         Launch({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--no-config",
@@ -55,15 +74,7 @@ bool Desktop::StartWeston(const std::string& home) {
         problem_ = "weston did not start with XWayland (see " + log + ")";
         return false;
     }
-    // Into weston's window, once it is there, from outside (see PointerTo).
-    WaitUntil(
-        [&] {
-            return ScreenTool("xwininfo -root -children").find("Weston Compositor") !=
-                   std::string::npos;
-        },
-        5s);
-    ScreenTool("xdotool mousemove " + Outside() + " sleep 0.2 mousemove " +
-               std::to_string(width_ / 2) + " " + std::to_string(height_ / 2));
+    EnterPointer();
     return true;
 }
 
@@ -71,19 +82,25 @@ std::string Desktop::Outside() const {
     return std::to_string(width_ + kMargin / 2) + " " + std::to_string(height_ + kMargin / 2);
 }
 
-// weston takes the pointer's place from its coming into weston's window, and
-// follows it from there by its moves: if XWayland does not see the pointer
-// where it was put (on a window of its), it is taken out of the window and
-// brought in again.
+// A compositor takes the pointer's place from its coming into the
+// compositor's window, and follows it from there by its moves: if XWayland
+// does not see the pointer where it was put (on a window of its), it is
+// taken out of the window and brought in again. A pixel off is near enough:
+// sway maps the pointer into a window it centred at a half pixel one pixel
+// short of where the X server has the window.
 bool Desktop::PointerTo(int x, int y) {
-    std::string at = "x:" + std::to_string(x) + " y:" + std::to_string(y) + " ";
     for (int attempt = 0; attempt < 3; ++attempt) {
         ScreenTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-        if (WaitUntil([&] { return Tool("xdotool getmouselocation").rfind(at, 0) == 0; }, 1s))
-            return true;
+        auto near = [&] {
+            int seenX = 0, seenY = 0;
+            if (std::sscanf(Tool("xdotool getmouselocation").c_str(), "x:%d y:%d", &seenX, &seenY) != 2)
+                return false;
+            return std::abs(seenX - x) <= 1 && std::abs(seenY - y) <= 1;
+        };
+        if (WaitUntil(near, 1s)) return true;
         ScreenTool("xdotool mousemove " + Outside() + " sleep 0.2");
     }
-    problem_ = "weston does not follow the pointer";
+    problem_ = "the compositor does not follow the pointer";
     return false;
 }
 

@@ -27,20 +27,6 @@ bool HaveTools() {
                            "xwininfo", "xprop", "import", "convert"});
 }
 
-// Where `part` appears in `whole`, exactly; nothing when it does not.
-std::optional<std::pair<int, int>> FindIn(const Picture& whole, const Picture& part) {
-    if (part.width == 0 || part.height == 0) return std::nullopt;
-    for (int y = 0; y + part.height <= whole.height; ++y)
-        for (int x = 0; x + part.width <= whole.width; ++x) {
-            bool same = true;
-            for (int row = 0; row < part.height && same; ++row)
-                for (int col = 0; col < part.width && same; ++col)
-                    same = whole.At(x + col, y + row) == part.At(col, row);
-            if (same) return std::pair{x, y};
-        }
-    return std::nullopt;
-}
-
 class ClockUnderWeston : public support::ProgramTest {
   protected:
     void SetUp() override {
@@ -105,10 +91,7 @@ TEST_F(ClockUnderWeston, ShowsTicksFollowsADragOpensItsMenuAndDialogAndSavesItsP
     support::WriteDword("x", 400);
     support::WriteDword("y", 300);
     support::WriteDword("bDispOnTop", 1);
-    pid_t pid = desktop_.Launch(
-        {QUORVANE_BINARY_DIR "/src/quorvane"},
-        {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
-        Home() + "/quorvane.log");
+    pid_t pid = desktop_.LaunchClock(QUORVANE_BINARY_DIR "/src/quorvane", Home());
     auto clock = Viewable("QuorvaneClass");
     ASSERT_TRUE(clock.has_value()) << "no clock window";
     // weston's window manager maps it first at a place of its own, then
