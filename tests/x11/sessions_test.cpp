@@ -190,6 +190,13 @@ TEST_P(ClockInSession, ShowsAtItsPlaceDragsToTheEdgesOpensMenuAndDialogAndSavesI
     EXPECT_TRUE(WaitUntil([&] { return ShownAt(*clock, g); }, 5s));
     Picture screen = Screen();
     Save(screen, "screen");
+    // Ticking: the face shown changes within a few seconds.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Screen().Crop(g.x, g.y, 50, 50).pixels != screen.Crop(g.x, g.y, 50, 50).pixels;
+        },
+        3s))
+        << "the face does not tick";
     Save(screen.Crop(g.x - 8, g.y - 8, g.width + 16, g.height + 16), "face");
     // Every pixel of the window painted: a desktop that makes it wider
     // than the face shows the rest in the window's grey background.
@@ -203,6 +210,12 @@ TEST_P(ClockInSession, ShowsAtItsPlaceDragsToTheEdgesOpensMenuAndDialogAndSavesI
             2s));
         EXPECT_TRUE(own.Crop(50, 0, own.width - 50, own.height).Uniform());
     }
+    // Its size hints ask for 50 x 50 exactly, at the place given.
+    std::string hints = desktop_.Tool("xprop -id " + Hex(*clock) + " WM_NORMAL_HINTS");
+    for (const char* hint :
+         {"user specified location: 400, 300", "program specified location: 400, 300",
+          "program specified minimum size: 50 by 50", "program specified maximum size: 50 by 50"})
+        EXPECT_NE(hints.find(hint), std::string::npos) << hints;
     // No frame: the window manager's frame, where it puts the window in
     // one, is the window's own size.
     if (unsigned long frame = desktop_.ParentOf(*clock); frame != desktop_.Root()) {
