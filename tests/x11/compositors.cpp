@@ -34,6 +34,12 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// The end of a compositor's log, for a test that failed to start it.
+std::string LogEnd(const std::string& log) {
+    std::string said = ReadText(log);
+    return "its log ends:\n" + said.substr(said.size() > 1500 ? said.size() - 1500 : 0);
+}
+
 // The display and the cookie file of the XWayland that `compositor`
 // started, read from its command line ("Xwayland :N ... -auth FILE").
 struct Xwayland {
@@ -175,7 +181,7 @@ bool Desktop::StartSway() {
                              return display.size() > 2 && display.back() == '\n';
                          },
                          20s)) {
-        problem_ = "sway did not start its XWayland (see " + log + ")";
+        problem_ = "sway did not start its XWayland; " + LogEnd(log);
         return false;
     }
     display_ = std::atoi(display.c_str() + 1);
@@ -188,9 +194,7 @@ bool Desktop::StartSway() {
 bool Desktop::FindXwayland(pid_t compositor, const std::string& name, const std::string& log) {
     std::optional<Xwayland> found;
     if (!WaitUntil([&] { return (found = XwaylandOf(compositor)).has_value(); }, 20s)) {
-        std::string said = ReadText(log);
-        problem_ = name + " did not start its XWayland; its log ends:\n" +
-                   said.substr(said.size() > 1500 ? said.size() - 1500 : 0);
+        problem_ = name + " did not start its XWayland; " + LogEnd(log);
         return false;
     }
     display_ = found->display;
@@ -200,7 +204,8 @@ bool Desktop::FindXwayland(pid_t compositor, const std::string& name, const std:
 
 bool Desktop::WindowManagerRuns(const std::string& name, const std::string& log) {
     if (!WaitUntil([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }, 20s)) {
-        problem_ = name + "'s window manager does not run on its XWayland (see " + log + ")";
+        problem_ = name + "'s window manager does not run on its XWayland :" +
+                   std::to_string(display_) + "; " + LogEnd(log);
         return false;
     }
     return true;

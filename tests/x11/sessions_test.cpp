@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -105,13 +106,13 @@ class ClockInSession : public support::ProgramTest, public ::testing::WithParamI
     static std::string Move(int x, int y) {
         return " mousemove " + std::to_string(x) + " " + std::to_string(y);
     }
-    // Pressed at `from`, moved in `steps`, released at `to`.
-    void Drag(int fromX, int fromY, int toX, int toY, int steps) {
+    // Pressed at `from`, moved in `steps` (`pause` seconds apart), released at `to`.
+    void Drag(int fromX, int fromY, int toX, int toY, int steps, const char* pause = "0.06") {
         PointerTo(fromX, fromY);
         std::string line = "xdotool" + Move(fromX, fromY) + " sleep 0.2 mousedown 1 sleep 0.1";
         for (int i = 1; i <= steps; ++i)
             line += Move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps) +
-                    " sleep 0.06";
+                    " sleep " + pause;
         Input(line + " sleep 0.2 mouseup 1");
     }
     // A click, the pointer brought there in three steps: sway delivers a
@@ -253,12 +254,15 @@ TEST_P(ClockInSession, ShowsAtItsPlaceDragsToTheEdgesOpensMenuAndDialogAndSavesI
     // point staying under the pointer. Then to each edge: the layer stops it
     // there; a desktop that carries the drag out lets it go with the
     // pointer, partly beyond the edge.
-    Geometry from = Where(*clock);
-    Drag(from.x + 20, from.y + 20, from.x + 20 - 150, from.y + 20 - 100, 12);
-    EXPECT_TRUE(WaitUntil(
-        [&] { return Where(*clock).x == from.x - 150 && Where(*clock).y == from.y - 100; }, 3s))
-        << "from " << from.x << ", " << from.y << " the clock went to " << Where(*clock).x << ", "
-        << Where(*clock).y;
+    // A quick flick too.
+    for (auto [dx, dy, steps, pause] : {std::tuple{-150, -100, 12, "0.06"}, {90, 60, 3, "0.01"}}) {
+        Geometry from = Where(*clock);
+        Drag(from.x + 20, from.y + 20, from.x + 20 + dx, from.y + 20 + dy, steps, pause);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Where(*clock).x == from.x + dx && Where(*clock).y == from.y + dy; }, 3s))
+            << "from " << from.x << ", " << from.y << " by " << dx << ", " << dy
+            << " the clock went to " << Where(*clock).x << ", " << Where(*clock).y;
+    }
     struct Edge {
         const char* name;
         int toX, toY;  // where the pointer goes, 2 pixels inside the desktop
