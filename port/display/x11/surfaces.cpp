@@ -444,13 +444,15 @@ void Present(HWND hwnd) {
 
 void CaptureChanged(HWND capture) {
     g_capture = capture;
-    // A top-level window taking the capture for itself is being dragged
-    // (child controls take it for their clicks): where the manager is known
-    // to carry drags out, it is handed the drag from the press on, so no
-    // travel is lost and the grabbed point stays under the pointer.
+    // An unowned top-level window taking the capture for itself is being
+    // dragged (child controls take it for their clicks, dialogs are owned):
+    // where the manager is known to carry drags out, it is handed the drag
+    // from the press on, so no travel is lost and the grabbed point stays
+    // under the pointer.
+    user::Window* window = user::FindWindowEntry(capture);
     if (Surface* dragged = Find(capture);
-        dragged != nullptr && dragged->managed && dragged->mapped && !dragged->menu &&
-        !dragged->managerMoves) {
+        dragged != nullptr && window != nullptr && window->owner == nullptr && dragged->managed &&
+        dragged->mapped && !dragged->menu && !dragged->managerMoves) {
         LearnPlacement(*dragged);
         if (ManagerRefusesMoves() && HandOver(*dragged)) dragged->pending.clear();
     }
