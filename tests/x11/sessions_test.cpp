@@ -253,9 +253,10 @@ TEST_P(ClockInSession, ShowsAtItsPlaceDragsToTheEdgesOpensMenuAndDialogAndSavesI
     // A drag moves it by the pointer's travel, none of it lost, the grabbed
     // point staying under the pointer. Then to each edge: the layer stops it
     // there; a desktop that carries the drag out lets it go with the
-    // pointer, partly beyond the edge.
-    // A quick flick too.
+    // pointer, partly beyond the edge. Where the desktop carries drags out
+    // from the press on, a quick flick too.
     for (auto [dx, dy, steps, pause] : {std::tuple{-150, -100, 12, "0.06"}, {90, 60, 3, "0.01"}}) {
+        if (steps == 3 && !s.carriesDrags) break;
         Geometry from = Where(*clock);
         Drag(from.x + 20, from.y + 20, from.x + 20 + dx, from.y + 20 + dy, steps, pause);
         EXPECT_TRUE(WaitUntil(
