@@ -78,6 +78,7 @@ HDC CreateCompatibleDC(HDC other) {
 
 BOOL DeleteDC(HDC handle) {
     Dc* dc = Dcs().Find(handle);
+    if (dc == nullptr) SetLastError(ERROR_INVALID_HANDLE);
     if (dc == nullptr || dc->window != nullptr) return FALSE;
     if (port::ShouldFail("DeleteDC")) return FALSE;
     for (Object* selected : {dc->bitmap, dc->pen, dc->brush}) Release(selected);
@@ -88,6 +89,7 @@ BOOL DeleteDC(HDC handle) {
 HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ objectHandle) {
     Dc* dc = Dcs().Find(dcHandle);
     Object* object = Objects().Find(objectHandle);
+    if (dc == nullptr) SetLastError(ERROR_INVALID_HANDLE);
     if (dc == nullptr || object == nullptr) return nullptr;
     Object** slot = &dc->pen;
     if (object->kind == ObjectKind::Brush) {

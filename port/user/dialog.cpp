@@ -257,6 +257,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 
     HWND ownerHwnd = state.owner;
     bool ownerWasEnabled = ownerHwnd != nullptr && IsWindowEnabled(ownerHwnd);
+    state.ownerWasEnabled = ownerWasEnabled;
     if (ownerWasEnabled) EnableWindow(ownerHwnd, FALSE);
     std::vector<HWND> stops = TabStops(state);
     HWND first = stops.empty() ? nullptr : stops.front();
@@ -281,9 +282,17 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 
 BOOL EndDialog(HWND hwnd, INT_PTR result) {
     DialogState* state = DialogOf(hwnd);
-    if (state == nullptr || state->hwnd != hwnd) return FALSE;
+    if (state == nullptr || state->hwnd != hwnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (state->ended) return TRUE;
     state->ended = true;
     state->result = result;
+    // At once, as on Windows: the owner is enabled again and the dialog
+    // hidden, so that the owner takes the activation before EndDialog returns.
+    if (state->ownerWasEnabled && IsWindow(state->owner)) EnableWindow(state->owner, TRUE);
+    HideQuietly(hwnd);
     return TRUE;
 }
 

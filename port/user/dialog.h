@@ -34,6 +34,7 @@ struct DialogState {
     bool closeTracking = false;  // the left button went down on the close box
     bool closePressed = false;   // ... and is over it now
     bool ended = false;
+    bool ownerWasEnabled = false;  // DialogBoxParamA disabled the owner, so it enables it again
     INT_PTR result = 0;
     gdi::Surface frame;  // the whole window's non-client picture (frame_paint.cpp)
 };

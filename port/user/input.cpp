@@ -240,6 +240,39 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus(void) { return g_input.focus; }
 
+namespace port::user {
+
+namespace {
+bool CanTakeActivation(HWND hwnd, HWND leaving) {
+    Window* w = FindWindowEntry(hwnd);
+    return hwnd != leaving && w != nullptr && w->parent == nullptr && w->visible && w->enabled && !w->destroying &&
+           !w->desktop && !(w->exStyle & WS_EX_TOOLWINDOW);
+}
+}  // namespace
+
+void LoseActivation(HWND hwnd) {
+    if (g_input.foreground != hwnd) return;
+    Window* window = FindWindowEntry(hwnd);
+    HWND next = window != nullptr && CanTakeActivation(window->owner, hwnd) ? window->owner : nullptr;
+    for (HWND other : TopLevelOrder()) {
+        if (next != nullptr) break;
+        if (CanTakeActivation(other, hwnd)) next = other;
+    }
+    if (next != nullptr) {
+        SetForegroundWindow(next);
+        return;
+    }
+    g_input.foreground = nullptr;
+    SendMessageA(hwnd, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
+    HWND focus = g_input.focus;
+    if (focus != nullptr && TopLevelOf(focus) == hwnd) {
+        g_input.focus = nullptr;
+        SendMessageA(focus, WM_KILLFOCUS, 0, 0);
+    }
+}
+
+}  // namespace port::user
+
 BOOL SetForegroundWindow(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr || port::user::AskingHostMenu()) return FALSE;
@@ -271,6 +304,17 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     else window->style |= WS_DISABLED;
     if (!enable && g_input.capture == hwnd) ReleaseCapture();
     if (wasDisabled == (enable == FALSE)) return wasDisabled;
+    // A window that can take no input keeps no focus.
+    if (!enable && g_input.focus != nullptr) {
+        for (HWND h = g_input.focus; h != nullptr;) {
+            if (h == hwnd) {
+                SetFocus(nullptr);
+                break;
+            }
+            Window* w = FindWindowEntry(h);
+            h = w != nullptr ? w->parent : nullptr;
+        }
+    }
     SendMessageA(hwnd, WM_ENABLE, enable, 0);
     return wasDisabled;
 }

@@ -41,5 +41,9 @@ POINT KeepOnDesktop(int x, int y, int width, int height);
 
 // Capture, focus and activation forget a window that is being destroyed.
 void ForgetInputWindow(HWND hwnd);
+// A window that is hidden or destroyed gives up the activation, to its owner
+// or the frontmost other window that can take it, or to none; the focus goes
+// with it if it was inside.
+void LoseActivation(HWND hwnd);
 
 }  // namespace port::user

@@ -159,7 +159,14 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     (void)reserved;
     (void)rect;
     Menu* menu = Menus().Find(menuHandle);
-    if (menu == nullptr || FindWindowEntry(owner) == nullptr) return FALSE;
+    if (menu == nullptr) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    if (FindWindowEntry(owner) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     BOOL answer = FALSE;
     if (AnswerForHost(menuHandle, flags, owner, answer)) return answer;
     if (g_popup != nullptr) return FALSE;

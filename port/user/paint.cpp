@@ -3,6 +3,7 @@
 // window's DC changes its pixels at once; the display is shown the new
 // picture when the DC is given back.
 #include <algorithm>
+#include <vector>
 
 #include "display/display.h"
 #include "gdi/objects.h"
@@ -43,14 +44,67 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     return 1;
 }
 
+// Whether the window is on the screen: itself and every parent shown.
+static bool Showing(const Window* window) {
+    for (int depth = 0; window != nullptr && depth < 64; ++depth) {
+        if (!window->visible) return false;
+        if (window->parent == nullptr) return true;
+        window = FindWindowEntry(window->parent);
+    }
+    return false;
+}
+
+namespace port::user {
+void InvalidateShown(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    std::vector<HWND> children;
+    Windows().ForEach([&](uintptr_t value, const Window& w) {
+        if (w.parent == hwnd && w.visible) children.push_back(port::ToHandle<HWND>(value));
+    });
+    for (HWND child : children) InvalidateShown(child);
+}
+}  // namespace port::user
+
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->desktop) return FALSE;
+    if (window == nullptr || window->desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    // A window off the screen has nothing to paint; it is painted whole
+    // when it is shown.
+    if (!Showing(window)) return TRUE;
     RECT client{0, 0, window->surface.width, window->surface.height};
     RECT area = rect != nullptr ? Intersect(*rect, client) : client;
     if (IsEmpty(area)) return TRUE;
     window->update = window->update ? Union(*window->update, area) : area;
     if (erase) window->eraseOnPaint = true;
+    return TRUE;
+}
+
+// The update region is one rectangle, so what validating part of it leaves
+// is kept as the bounding rectangle of the rest: a strip off one side goes,
+// a hole in the middle stays to be painted again.
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->desktop) return FALSE;
+    if (!window->update) return TRUE;
+    RECT& u = *window->update;
+    RECT v = rect != nullptr ? *rect : u;
+    bool spansWidth = v.left <= u.left && v.right >= u.right;
+    bool spansHeight = v.top <= u.top && v.bottom >= u.bottom;
+    if (spansWidth && spansHeight) {
+        window->update.reset();
+        window->eraseOnPaint = false;
+    } else if (spansWidth && v.top <= u.top && v.bottom > u.top) {
+        u.top = v.bottom;
+    } else if (spansWidth && v.bottom >= u.bottom && v.top < u.bottom) {
+        u.bottom = v.top;
+    } else if (spansHeight && v.left <= u.left && v.right > u.left) {
+        u.left = v.right;
+    } else if (spansHeight && v.right >= u.right && v.left < u.right) {
+        u.right = v.left;
+    }
     return TRUE;
 }
 
@@ -62,10 +116,26 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     return window->update.has_value();
 }
 
+// Paints the window, if it needs it, and then its children the same way.
+static void UpdateFamily(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || !window->visible) return;
+    if (window->update) SendMessageA(hwnd, WM_PAINT, 0, 0);
+    std::vector<std::pair<uint64_t, HWND>> children;
+    Windows().ForEach([&](uintptr_t value, const Window& w) {
+        if (w.parent == hwnd) children.emplace_back(w.serial, port::ToHandle<HWND>(value));
+    });
+    std::sort(children.begin(), children.end());
+    for (const auto& [serial, child] : children) UpdateFamily(child);
+}
+
 BOOL UpdateWindow(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr) return FALSE;
-    if (window->visible && window->update) SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    UpdateFamily(hwnd);
     return TRUE;
 }
 

@@ -21,10 +21,23 @@ struct InputEvent {
 void QueueInput(const InputEvent& event);
 void QueueSessionEnd();
 
-// Takes the next message: posted, quit, input, paint, then timer. With
-// `wait`, blocks (or on a virtual clock moves time on) until one is there;
-// without it, returns false when nothing is ready.
-bool RetrieveMessage(MSG& msg, bool wait);
+// The filter of GetMessageA and PeekMessageA: a window (null for any, -1
+// for the thread's own messages, which have none) and a range of messages
+// (0, 0 for all). A window's filter takes its children's messages too.
+struct MessageFilter {
+    HWND hwnd = nullptr;
+    UINT first = 0;
+    UINT last = 0;
+    bool Matches(HWND target, UINT message) const;
+    bool All() const { return hwnd == nullptr && first == 0 && last == 0; }
+};
+
+// Takes the next message that the filter lets through: posted, quit, input,
+// paint, then timer. With `wait`, blocks (or on a virtual clock moves time
+// on) until one is there; without it, returns false when nothing is ready.
+// Without `remove` the message is left where it was (a paint and a timer
+// are made again whenever they are looked at, as long as they stand).
+bool RetrieveMessage(MSG& msg, bool wait, const MessageFilter& filter = {}, bool remove = true);
 
 bool IsInputMessage(UINT message);
 bool IsMouseMessage(UINT message);

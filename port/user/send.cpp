@@ -89,20 +89,39 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL DestroyWindow(HWND hwnd) {
-    Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->destroying || window->desktop) return FALSE;
-    window->destroying = true;
-    if (window->visible) ShowWindow(hwnd, SW_HIDE);
-    // Owned windows and children go first.
-    std::vector<HWND> dependants;
+namespace {
+
+// The windows whose `field` is `hwnd`, in the order they were made.
+std::vector<HWND> Dependants(HWND hwnd, HWND Window::*field) {
+    std::vector<std::pair<uint64_t, HWND>> found;
     Windows().ForEach([&](uintptr_t value, const Window& other) {
-        if (other.owner == hwnd || other.parent == hwnd) dependants.push_back(port::ToHandle<HWND>(value));
+        if (other.*field == hwnd) found.emplace_back(other.serial, port::ToHandle<HWND>(value));
     });
-    for (HWND other : dependants) DestroyWindow(other);
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> out;
+    for (const auto& [serial, other] : found) out.push_back(other);
+    return out;
+}
+
+// WM_DESTROY goes to the window first, its children still windows, and
+// then down through its children.
+void SendDestroy(HWND hwnd) {
+    if (Window* window = FindWindowEntry(hwnd)) window->destroying = true;
     SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    for (HWND child : Dependants(hwnd, &Window::parent))
+        if (FindWindowEntry(child) != nullptr) SendDestroy(child);
+}
+
+// WM_NCDESTROY goes to the children first; each window then leaves every
+// table that knows it.
+void FinishDestroy(HWND hwnd) {
+    for (HWND child : Dependants(hwnd, &Window::parent))
+        if (FindWindowEntry(child) != nullptr) FinishDestroy(child);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr) return;
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
-    if (port::display::Current().DestroySurface != nullptr && FindWindowEntry(hwnd)->parent == nullptr)
+    if ((window = FindWindowEntry(hwnd)) == nullptr) return;
+    if (port::display::Current().DestroySurface != nullptr && window->parent == nullptr)
         port::display::Current().DestroySurface(hwnd);
     KillWindowTimers(hwnd);
     port::shell::ForgetNotifyIcons(hwnd);
@@ -110,21 +129,60 @@ BOOL DestroyWindow(HWND hwnd) {
     ForgetInputWindow(hwnd);
     RemoveFromZOrder(hwnd);
     Windows().Remove(hwnd);
+}
+
+}  // namespace
+
+namespace port::user {
+void HideQuietly(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || !window->visible) return;
+    window->visible = false;
+    LoseActivation(hwnd);
+    if ((window = FindWindowEntry(hwnd)) != nullptr && window->parent == nullptr &&
+        port::display::Current().SurfaceChanged != nullptr)
+        port::display::Current().SurfaceChanged(hwnd);
+}
+
+void DestroyRefusedWindow(HWND hwnd) {
+    if (Window* window = FindWindowEntry(hwnd)) window->destroying = true;
+    FinishDestroy(hwnd);
+}
+}  // namespace port::user
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (window->destroying) return FALSE;
+    window->destroying = true;
+    HideQuietly(hwnd);
+    // Owned windows go first, whole.
+    for (HWND owned : Dependants(hwnd, &Window::owner))
+        if (FindWindowEntry(owned) != nullptr) DestroyWindow(owned);
+    SendDestroy(hwnd);
+    FinishDestroy(hwnd);
     return TRUE;
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->desktop) return FALSE;
+    if (window == nullptr || window->desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     BOOL wasVisible = window->visible;
     window->visible = command != SW_HIDE;
     if (window->visible == (wasVisible != FALSE)) return wasVisible;
-    if (window->visible) InvalidateRect(hwnd, nullptr, TRUE);
+    if (window->visible) InvalidateShown(hwnd);
     SendMessageA(hwnd, WM_SHOWWINDOW, window->visible, 0);
     // Showing a top-level window activates it, unless asked not to.
     bool activate = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT;
     if ((window = FindWindowEntry(hwnd)) != nullptr && window->visible && activate && window->parent == nullptr)
         SetForegroundWindow(hwnd);
+    if (window != nullptr && !window->visible && window->parent == nullptr) LoseActivation(hwnd);
     if ((window = FindWindowEntry(hwnd)) != nullptr && window->parent == nullptr &&
         port::display::Current().SurfaceChanged != nullptr)
         port::display::Current().SurfaceChanged(hwnd);

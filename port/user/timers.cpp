@@ -120,33 +120,37 @@ void FollowWallSteps(uint64_t now) {
         if (t.grid >= 0) t.due = now;
 }
 
-Timer* Earliest() {
-    auto& timers = Timers();
-    auto it = std::min_element(timers.begin(), timers.end(),
-                               [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    return it == timers.end() ? nullptr : &*it;
+bool Passes(const Timer& t, const MessageFilter& filter) {
+    return filter.All() || filter.Matches(t.hwnd, WM_TIMER);
 }
 
-// The earliest timer due at `now`, or null.
-Timer* EarliestDue(uint64_t now) {
+Timer* Earliest(const MessageFilter& filter) {
+    Timer* earliest = nullptr;
+    for (Timer& t : Timers())
+        if (Passes(t, filter) && (earliest == nullptr || t.due < earliest->due)) earliest = &t;
+    return earliest;
+}
+
+// The earliest timer due at `now` that the filter lets through, or null.
+Timer* EarliestDue(uint64_t now, const MessageFilter& filter) {
     FollowWallSteps(now);
     auto& timers = Timers();
     if (timers.empty()) return nullptr;
     int64_t wallNow = clock::Now().wallUs;
     Timer* due = nullptr;
     for (Timer& t : timers)
-        if (IsDue(t, now, wallNow) && (due == nullptr || t.due < due->due)) due = &t;
+        if (IsDue(t, now, wallNow) && (due == nullptr || t.due < due->due) && Passes(t, filter)) due = &t;
     return due;
 }
 
 }  // namespace
 
-bool AnyTimerDue(uint64_t now) { return EarliestDue(now) != nullptr; }
+bool AnyTimerDue(uint64_t now, const MessageFilter& filter) { return EarliestDue(now, filter) != nullptr; }
 
-bool TakeDueTimer(uint64_t now, MSG& msg) {
-    Timer* due = EarliestDue(now);
+bool TakeDueTimer(uint64_t now, MSG& msg, const MessageFilter& filter, bool remove) {
+    Timer* due = EarliestDue(now, filter);
     if (due == nullptr) return false;
-    Reschedule(*due, now);
+    if (remove) Reschedule(*due, now);
     msg = MSG{due->hwnd,
               WM_TIMER,
               due->id,
@@ -156,8 +160,8 @@ bool TakeDueTimer(uint64_t now, MSG& msg) {
     return true;
 }
 
-int MsUntilNextTimer(uint64_t now) {
-    const Timer* next = Earliest();
+int MsUntilNextTimer(uint64_t now, const MessageFilter& filter) {
+    const Timer* next = Earliest(filter);
     if (next == nullptr) return -1;
     uint64_t wait = next->due > now ? next->due - now : 0;
     // A whole-second timer may come due sooner by the wall clock, which a
@@ -165,7 +169,7 @@ int MsUntilNextTimer(uint64_t now) {
     int64_t wallNow = clock::Now().wallUs;
     const Timer* byWall = nullptr;
     for (const Timer& t : Timers()) {
-        if (t.grid < 0) continue;
+        if (t.grid < 0 || !Passes(t, filter)) continue;
         uint64_t until = t.wallDue > wallNow ? static_cast<uint64_t>(t.wallDue - wallNow) : 0;
         if (until <= wait) wait = until, byWall = &t;
     }
@@ -198,7 +202,11 @@ using namespace port::user;
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     // Thread timers (no window) are not used by the program.
-    if (FindWindowEntry(hwnd) == nullptr || port::ShouldFail("SetTimer")) return 0;
+    if (FindWindowEntry(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (port::ShouldFail("SetTimer")) return 0;
     elapse = std::clamp(elapse, kMinimumElapse, kMaximumElapse);
     FollowWallSteps(
         port::clock::NowUs());  // so that the new timer is not taken for one set before it
@@ -226,7 +234,10 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto& timers = Timers();
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it == timers.end()) return FALSE;
+    if (it == timers.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     timers.erase(it);
     return TRUE;
 }

@@ -63,7 +63,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                      LPVOID param) {
     if (className == nullptr || IS_INTRESOURCE(className)) return nullptr;
     auto found = Classes().find(className);
-    if (found == Classes().end() || port::ShouldFail("CreateWindowExA")) return nullptr;
+    if (found == Classes().end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (port::ShouldFail("CreateWindowExA")) return nullptr;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     if (width > kMaxWindowSide) width = kMaxWindowSide;
@@ -80,6 +84,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     window->owner = (style & WS_CHILD) ? nullptr : parent;
     window->controlId = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menu)) : 0;
     window->text = title != nullptr ? title : "";
+    static uint64_t made = 0;
+    window->serial = ++made;
     bool topLevel = window->parent == nullptr;
     HWND hwnd = port::ToHandle<HWND>(Windows().Add(std::move(window)));
     if (topLevel) {
@@ -90,11 +96,22 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                      static_cast<LONG>(style), title, className, exStyle};
     if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow(hwnd);
+        // A window that refused to be made was never whole: it gets
+        // WM_NCDESTROY only.
+        if (FindWindowEntry(hwnd) != nullptr) DestroyRefusedWindow(hwnd);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
+    // The size and place it was made with, as the window's first WM_SIZE and WM_MOVE.
+    if (Window* made = FindWindowEntry(hwnd)) {
+        POINT at{made->rect.left + made->frame.left, made->rect.top + made->frame.top};
+        LPARAM size = MAKELPARAM(static_cast<WORD>(made->surface.width), static_cast<WORD>(made->surface.height));
+        SendMessageA(hwnd, WM_SIZE, 0 /* SIZE_RESTORED */, size);
+        if (FindWindowEntry(hwnd) != nullptr)
+            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
+    if ((style & WS_VISIBLE) && FindWindowEntry(hwnd) != nullptr) ShowWindow(hwnd, SW_SHOW);
+    return FindWindowEntry(hwnd) != nullptr ? hwnd : nullptr;
 }
 
 BOOL IsWindow(HWND hwnd) { return FindWindowEntry(hwnd) != nullptr; }

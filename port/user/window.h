@@ -42,6 +42,7 @@ struct Window {
     std::optional<RECT> update;  // the part that needs painting, client coordinates
     bool eraseOnPaint = false;
     void* dialog = nullptr;  // dialog state, when the window is a dialog or its control
+    uint64_t serial = 0;     // the order of making: children are painted and destroyed in it
 };
 
 using WindowTable = HandleTable<Window, HandleKind::Window>;
@@ -54,6 +55,16 @@ LONG SaturatedSum(int64_t a, int64_t b);
 // right or down that its far edge would leave the 32-bit range is moved back
 // until it fits, so that it keeps its size (a drag reads the size back).
 RECT PlacedRect(int x, int y, int width, int height);
+// A window that comes on the screen needs painting whole, and so do its
+// shown children, which came with it.
+void InvalidateShown(HWND hwnd);
+// Hides a window as SetWindowPos does, without WM_SHOWWINDOW (on its way
+// out, or a dialog that has ended), the activation going elsewhere while it
+// is still whole.
+void HideQuietly(HWND hwnd);
+// Ends a window whose WM_NCCREATE or WM_CREATE refused it: WM_NCDESTROY
+// and nothing else, as it never became whole.
+void DestroyRefusedWindow(HWND hwnd);
 inline constinit Lasting<WindowTable> g_windows;
 inline WindowTable& Windows() { return g_windows.value; }
 inline Window* FindWindowEntry(HWND hwnd) { return Windows().Find(hwnd); }

@@ -61,12 +61,20 @@ Life* g_life = nullptr;
     std::_Exit(1);
 }
 
+// The oracle's window is no part of the program. At the session's end it
+// answers that the session goes on: a window left to be told that it ends
+// would end the process with it, and this one must live on to check what
+// the clock left once WinMain has returned.
+LRESULT CALLBACK OracleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return msg == WM_QUERYENDSESSION ? FALSE : DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
 // The expected faces, drawn on a hidden window of their own.
 class FaceOracle {
 public:
     void Start() {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = OracleProc;
         wc.hInstance = port::testing::Instance();
         wc.lpszClassName = "StormOracle";
         RegisterClassA(&wc);

@@ -222,6 +222,10 @@ typedef struct tagPAINTSTRUCT {
 #define TPM_RIGHTBUTTON 0x0002L
 #define TPM_RETURNCMD 0x0100L
 
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
 // Window classes and windows.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
@@ -254,6 +258,7 @@ HWND GetFocus(void);
 
 // Messages.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last);
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -271,6 +276,7 @@ int ReleaseDC(HWND hwnd, HDC dc);
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
