@@ -6,7 +6,8 @@
 #   run.sh GROUP     run one group of checks: window placement close drag menu dialog english
 #                    face soak install install_upgrade install_pages install_machine (the installer
 #                    and the zip, install.sh) version (the exe's version information, manifest
-#                    and header, release.sh)
+#                    and header, release.sh) conformance (the probes of tests/conformance on the
+#                    layer and on Wine)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
 # WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
@@ -262,11 +263,12 @@ end_group() {
 . "$here/groups.sh"
 . "$here/install.sh"
 . "$here/release.sh"
+. "$here/../conformance/group.sh"
 
 case "$group" in
   prefix) make_prefix ;;
   window | placement | close | drag | menu | dialog | english | face | soak | install | \
-    install_upgrade | install_pages | install_machine | version)
+    install_upgrade | install_pages | install_machine | version | conformance)
     begin_group
     "group_$group"
     end_group

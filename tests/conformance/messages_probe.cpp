@@ -1,0 +1,347 @@
+// Probe: the message queue (posted against sent, window and range filters,
+// PM_NOREMOVE and PM_REMOVE, WM_QUIT), timers, the modal loops of a dialog
+// box and a popup menu, and, when PROBE_SESSION names a way to answer, the
+// end of the session.
+#include <cstdlib>
+#include <initializer_list>
+
+#include "probe.h"
+#include "resource.h"
+
+using namespace probe;
+
+namespace {
+
+HWND g_owner = nullptr;  // the modal cases' owner window
+
+void Got(const char* what, BOOL result, const MSG& msg) {
+    if (!result) {
+        Line("%s -> 0", what);
+        return;
+    }
+    char buffer[32];
+    const char* name = MessageText(msg.message, buffer, sizeof buffer);
+    char params[160];
+    Parameters(msg.message, msg.wParam, msg.lParam, params, sizeof params);
+    Line("%s -> %d %s %s %s", what, result, NameOf(msg.hwnd), name != nullptr ? name : "{unlisted}",
+         params);
+}
+
+bool Answers7(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_USER + 3) return false;
+    *result = 7;
+    return true;
+}
+
+bool Paints(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    *result = 0;
+    return true;
+}
+
+// --- The queue ---------------------------------------------------------------
+
+void PostedAndSent() {
+    g_reaction = Answers7;
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    PostMessageA(a, WM_USER + 1, 1, 2);
+    PostMessageA(a, WM_USER + 2, 3, 4);
+    Result("SendMessageA(A, WM_USER+3)", static_cast<long>(SendMessageA(a, WM_USER + 3, 5, 6)),
+           false);
+    Drain();
+    DestroyWindow(a);
+    g_reaction = nullptr;
+}
+
+void WindowFilter() {
+    g_reaction = Paints;
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    HWND b = Make("B", WS_POPUP, nullptr, 60, 0, 50, 50);
+    HWND c = Make("C", WS_CHILD | WS_VISIBLE, a, 0, 0, 20, 20, 0, 1);
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    ShowWindow(b, SW_SHOWNOACTIVATE);
+    Drain();
+    // A needs painting while B's message is asked for.
+    InvalidateRect(a, nullptr, FALSE);
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    PostMessageA(b, WM_USER + 2, 0, 0);
+    PostMessageA(c, WM_USER + 3, 0, 0);
+    MSG msg;
+    Got("GetMessageA(B)", GetMessageA(&msg, b, 0, 0), msg);
+    Got("PeekMessageA(B, PM_REMOVE)", PeekMessageA(&msg, b, 0, 0, PM_REMOVE), msg);
+    Got("PeekMessageA(A, PM_REMOVE)", PeekMessageA(&msg, a, 0, 0, PM_REMOVE), msg);
+    Got("PeekMessageA(A, PM_REMOVE)", PeekMessageA(&msg, a, 0, 0, PM_REMOVE), msg);
+    Got("PeekMessageA(A, PM_REMOVE)", PeekMessageA(&msg, a, 0, 0, PM_REMOVE), msg);
+    Drain();
+    PostMessageA(nullptr, WM_USER + 4, 0, 0);
+    PostMessageA(a, WM_USER + 5, 0, 0);
+    Got("PeekMessageA(-1, PM_REMOVE)",
+        PeekMessageA(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE), msg);
+    Drain();
+    Before();
+    Result("PeekMessageA(bad window)",
+           PeekMessageA(&msg, reinterpret_cast<HWND>(0x1234), 0, 0, PM_REMOVE));
+    Before();
+    Result("GetMessageA(bad window)", GetMessageA(&msg, reinterpret_cast<HWND>(0x1234), 0, 0),
+           false);
+    DestroyWindow(a);
+    DestroyWindow(b);
+    g_reaction = nullptr;
+}
+
+void RangeFilter() {
+    g_reaction = Paints;
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    Drain();
+    // A needs painting while only its timer is asked for.
+    InvalidateRect(a, nullptr, FALSE);
+    SetTimer(a, 7, 10, nullptr);
+    MSG msg;
+    Got("GetMessageA(WM_TIMER..WM_TIMER)", GetMessageA(&msg, nullptr, WM_TIMER, WM_TIMER), msg);
+    KillTimer(a, 7);
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    PostMessageA(a, WM_APP + 1, 0, 0);
+    PostMessageA(a, WM_USER + 2, 0, 0);
+    Got("PeekMessageA(WM_APP..WM_APP)",
+        PeekMessageA(&msg, nullptr, WM_APP, WM_APP + 0xFF, PM_REMOVE), msg);
+    Got("PeekMessageA(WM_PAINT..WM_PAINT)",
+        PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE), msg);
+    Got("PeekMessageA(WM_USER+2..WM_USER+2)",
+        PeekMessageA(&msg, nullptr, WM_USER + 2, WM_USER + 2, PM_REMOVE), msg);
+    Drain();
+    DestroyWindow(a);
+    g_reaction = nullptr;
+}
+
+void NoRemove() {
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    PostMessageA(a, WM_USER + 2, 0, 0);
+    MSG msg;
+    Got("PeekMessageA(PM_NOREMOVE)", PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), msg);
+    Got("PeekMessageA(PM_NOREMOVE)", PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), msg);
+    Got("PeekMessageA(PM_REMOVE)", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+    Got("PeekMessageA(PM_NOREMOVE | PM_NOYIELD)",
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD), msg);
+    Got("PeekMessageA(PM_REMOVE)", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+    Got("PeekMessageA(PM_REMOVE)", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+    DestroyWindow(a);
+    Got("PeekMessageA after DestroyWindow", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+}
+
+void Quit() {
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    PostMessageA(a, WM_USER + 1, 0, 0);
+    PostQuitMessage(3);
+    PostMessageA(a, WM_USER + 2, 0, 0);
+    MSG msg;
+    for (int i = 0; i < 4; ++i) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        Got("GetMessageA", got, msg);
+        if (!got) {
+            Line("quit code=%lu", static_cast<unsigned long>(msg.wParam));
+            break;
+        }
+    }
+    Got("PeekMessageA after WM_QUIT", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+    PostQuitMessage(4);
+    Got("PeekMessageA(A, WM_USER..WM_USER)", PeekMessageA(&msg, a, WM_USER, WM_USER, PM_REMOVE),
+        msg);
+    Got("PeekMessageA", PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), msg);
+    DestroyWindow(a);
+}
+
+// --- Timers ------------------------------------------------------------------
+
+void CALLBACK TimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD) {
+    Line("  timer proc %s %s id=%u", NameOf(hwnd), message == WM_TIMER ? "WM_TIMER" : "?",
+         static_cast<unsigned>(id));
+}
+
+// Waits for the next WM_TIMER, dispatching it.
+void NextTimer(const char* what) {
+    MSG msg;
+    BOOL got = GetMessageA(&msg, nullptr, WM_TIMER, WM_TIMER);
+    Got(what, got, msg);
+    if (got) DispatchMessageA(&msg);
+}
+
+void Timers() {
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 50, 50);
+    Before();
+    Result("SetTimer(A, 1, 10)", static_cast<long>(SetTimer(a, 1, 10, nullptr)));
+    NextTimer("GetMessageA timer 1");
+    Before();
+    Result("KillTimer(A, 1)", KillTimer(a, 1));
+    Before();
+    Result("KillTimer(A, 1) again", KillTimer(a, 1));
+    Before();
+    Result("KillTimer(A, 99)", KillTimer(a, 99));
+    Result("SetTimer(A, 2, 10, proc)", static_cast<long>(SetTimer(a, 2, 10, TimerProc)));
+    NextTimer("GetMessageA timer 2");
+    KillTimer(a, 2);
+    // Set again, a timer starts over with its new elapse.
+    SetTimer(a, 3, 60000, nullptr);
+    Result("SetTimer(A, 3, 10) again", static_cast<long>(SetTimer(a, 3, 10, nullptr)));
+    NextTimer("GetMessageA timer 3");
+    KillTimer(a, 3);
+    Before();
+    Result("SetTimer(bad window)",
+           static_cast<long>(SetTimer(reinterpret_cast<HWND>(0x1234), 1, 10, nullptr)));
+    // A window's timers go with it.
+    SetTimer(a, 4, 10, nullptr);
+    DestroyWindow(a);
+    MSG msg;
+    Got("PeekMessageA(WM_TIMER) after DestroyWindow",
+        PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE), msg);
+}
+
+// --- Modal loops -------------------------------------------------------------
+
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_pending != nullptr && std::strcmp(NameOf(hwnd), "{other}") == 0) {
+        Name(hwnd, g_pending);
+        g_pending = nullptr;
+    }
+    Message("dialog", hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_INITDIALOG:
+            Line("  owner enabled=%d", IsWindowEnabled(g_owner) ? 1 : 0);
+            SetTimer(hwnd, 5, 10, nullptr);
+            return TRUE;
+        case WM_TIMER:
+            KillTimer(hwnd, 5);
+            Before();
+            Result("  EndDialog(D, 42)", EndDialog(hwnd, 42));
+            return TRUE;
+        case WM_DESTROY:
+            Line("  OK button in WM_DESTROY=%s", GetDlgItem(hwnd, IDOK) != nullptr ? "yes" : "no");
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+void Dialog() {
+    HWND a = Make("A", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
+    g_owner = a;
+    Drain();
+    g_pending = "D";
+    Before();
+    Result("DialogBoxParamA(IDD_VERSION)",
+           static_cast<long>(
+               DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_VERSION), a, DialogProc, 77)));
+    g_pending = nullptr;
+    Line("owner enabled=%d", IsWindowEnabled(a) ? 1 : 0);
+    Before();
+    Result("EndDialog(bad window)", EndDialog(reinterpret_cast<HWND>(0x1234), 1));
+    Before();
+    Result("DialogBoxParamA(no such template)",
+           static_cast<long>(DialogBoxParamA(g_instance, MAKEINTRESOURCEA(999), a, DialogProc, 0)),
+           false);
+    Drain();
+    DestroyWindow(a);
+}
+
+void Keys(std::initializer_list<UINT> keys) {
+    for (UINT vk : keys) PostMessageA(g_owner, WM_KEYDOWN, vk, 1);
+}
+
+void Menu() {
+    HWND a = Make("A", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
+    g_owner = a;
+    Drain();
+    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDR_RBUTTONMENU));
+    HMENU popup = GetSubMenu(menu, 0);
+    Keys({VK_DOWN, VK_RETURN});
+    Result("TrackPopupMenu(TPM_RETURNCMD) Down Return",
+           TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
+    Drain();
+    Keys({VK_DOWN, VK_DOWN, VK_RETURN});
+    Result("TrackPopupMenu() Down Down Return",
+           TrackPopupMenu(popup, TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
+    Drain();
+    Keys({VK_ESCAPE});
+    Result("TrackPopupMenu(TPM_RETURNCMD) Escape",
+           TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
+    Drain();
+    Keys({VK_ESCAPE});
+    Result("TrackPopupMenu() Escape", TrackPopupMenu(popup, TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr),
+           false);
+    Drain();
+    Before();
+    Result("TrackPopupMenu(bad menu)",
+           TrackPopupMenu(reinterpret_cast<HMENU>(0x1234), TPM_RETURNCMD, 10, 10, 0, a, nullptr));
+    Result("DestroyMenu", DestroyMenu(menu));
+    Before();
+    Result("DestroyMenu again", DestroyMenu(menu));
+    DestroyWindow(a);
+    g_owner = nullptr;
+}
+
+// --- The end of the session ----------------------------------------------------
+
+const char* g_answer = nullptr;  // "true", "false" or "close"
+
+bool AnswersTheSession(HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+    switch (message) {
+        case WM_QUERYENDSESSION:
+            if (std::strcmp(g_answer, "close") == 0) {
+                DestroyWindow(hwnd);
+                *result = TRUE;
+            } else {
+                *result = std::strcmp(g_answer, "true") == 0;
+            }
+            return true;
+        case WM_ENDSESSION:
+            Line("  saved in WM_ENDSESSION(%d)", wParam ? 1 : 0);
+            // A session that goes on: this probe is done all the same.
+            if (!wParam) PostQuitMessage(5);
+            *result = 0;
+            return true;
+        case WM_DESTROY:
+            PostQuitMessage(6);
+            return false;
+        default:
+            return false;
+    }
+}
+
+int Session(const char* answer) {
+    g_answer = answer;
+    Case("session");
+    // This probe runs on an X server, whose exposures come when they come.
+    g_paintsUnwritten = true;
+    g_reaction = AnswersTheSession;
+    Make("A", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 50, 50);
+    Drain();
+    Line("ready");
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    Line("loop ended code=%lu", static_cast<unsigned long>(msg.wParam));
+    return static_cast<int>(msg.wParam);
+}
+
+const CaseEntry kCases[] = {
+    {"posted-sent", PostedAndSent},
+    {"filter-window", WindowFilter},
+    {"filter-range", RangeFilter},
+    {"peek-noremove", NoRemove},
+    {"quit", Quit},
+    {"timers", Timers},
+    {"dialog", Dialog},
+    {"menu", Menu},
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    if (!RegisterProbeClass(instance)) return 1;
+    if (const char* answer = std::getenv("PROBE_SESSION")) return Session(answer);
+    RunCases(kCases);
+    return 0;
+}

@@ -1,0 +1,256 @@
+// Probe: the life of windows (parents and children, owners and owned),
+// showing, activation and focus, and painting. Each case makes its own
+// windows, writes down the messages they get and what the calls return, and
+// destroys what it made.
+#include "probe.h"
+
+using namespace probe;
+
+namespace {
+
+// --- Reactions ---------------------------------------------------------------
+
+// Paints as a program does, writing down what BeginPaint hands over.
+bool Paints(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    Line("  paint %s dc=%s erase=%d rc=%ld,%ld,%ld,%ld", NameOf(hwnd), dc != nullptr ? "yes" : "no",
+         ps.fErase ? 1 : 0, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+    EndPaint(hwnd, &ps);
+    *result = 0;
+    return true;
+}
+
+// Writes down, at each WM_DESTROY and WM_NCDESTROY, which named windows are
+// windows still: a dialog reads its controls in WM_DESTROY.
+bool TellsWhoIsAlive(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_DESTROY && message != WM_NCDESTROY) return false;
+    char alive[128];
+    Alive(alive, sizeof alive);
+    Line("  %s in %s: alive %s", NameOf(hwnd),
+         message == WM_DESTROY ? "WM_DESTROY" : "WM_NCDESTROY", alive);
+    return false;
+}
+
+// Destroys a window, writing down who is alive at each step.
+void DestroyWatched(const char* what, HWND hwnd) {
+    g_reaction = TellsWhoIsAlive;
+    Before();
+    Result(what, DestroyWindow(hwnd));
+    g_reaction = nullptr;
+}
+
+bool FailsCreate(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_CREATE) return false;
+    *result = -1;
+    return true;
+}
+
+bool FailsNcCreate(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_NCCREATE) return false;
+    *result = FALSE;
+    return true;
+}
+
+// --- Cases -------------------------------------------------------------------
+
+void CreateAndDestroy() {
+    HWND a = Make("A", WS_POPUP, nullptr, 10, 10, 100, 80);
+    Result("IsWindow(A)", IsWindow(a), false);
+    Before();
+    Result("DestroyWindow(A)", DestroyWindow(a));
+    Result("IsWindow(A)", IsWindow(a), false);
+    Before();
+    Result("DestroyWindow(A) again", DestroyWindow(a));
+    Before();
+    Result("ShowWindow(A gone)", ShowWindow(a, SW_SHOW));
+    Before();
+    Result("PostMessageA(A gone)", PostMessageA(a, WM_USER, 0, 0));
+    Before();
+    Result("CreateWindowExA(no such class)",
+           CreateWindowExA(0, "NoSuchProbeClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           g_instance, nullptr) != nullptr);
+}
+
+void CreateRefused() {
+    g_reaction = FailsCreate;
+    Before();
+    Result("CreateWindowExA(WM_CREATE -1)", Make("A", WS_POPUP, nullptr, 0, 0, 20, 20) != nullptr);
+    g_reaction = FailsNcCreate;
+    Before();
+    Result("CreateWindowExA(WM_NCCREATE FALSE)",
+           Make("B", WS_POPUP, nullptr, 0, 0, 20, 20) != nullptr);
+    g_reaction = nullptr;
+}
+
+void ParentAndChildren() {
+    HWND p = Make("P", WS_POPUP, nullptr, 0, 0, 200, 200);
+    HWND c1 = Make("C1", WS_CHILD, p, 0, 0, 50, 50, 0, 1);
+    Make("G", WS_CHILD, c1, 0, 0, 20, 20, 0, 3);
+    Make("C2", WS_CHILD, p, 60, 0, 50, 50, 0, 2);
+    DestroyWatched("DestroyWindow(P)", p);
+}
+
+void DestroyOneChild() {
+    HWND p = Make("P", WS_POPUP, nullptr, 0, 0, 200, 200);
+    HWND c = Make("C", WS_CHILD, p, 0, 0, 50, 50, 0, 1);
+    Make("G", WS_CHILD, c, 0, 0, 20, 20, 0, 3);
+    DestroyWatched("DestroyWindow(C)", c);
+    Result("IsWindow(P)", IsWindow(p), false);
+    DestroyWindow(p);
+}
+
+void OwnerAndOwned() {
+    HWND o = Make("O", WS_POPUP, nullptr, 0, 0, 100, 100);
+    HWND w = Make("W", WS_POPUP, o, 10, 10, 50, 50);
+    Make("W2", WS_POPUP, w, 20, 20, 30, 30);
+    DestroyWatched("DestroyWindow(O)", o);
+}
+
+void ShowAndHide() {
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 60, 60);
+    Before();
+    Result("ShowWindow(A, SW_SHOW) was visible", ShowWindow(a, SW_SHOW) != 0, false);
+    Result("IsWindowVisible(A)", IsWindowVisible(a) != 0, false);
+    Result("ShowWindow(A, SW_SHOW) was visible", ShowWindow(a, SW_SHOW) != 0, false);
+    Result("GetWindowLongA(A, GWL_STYLE) visible", (GetWindowLongA(a, GWL_STYLE) & WS_VISIBLE) != 0,
+           false);
+    Result("ShowWindow(A, SW_HIDE) was visible", ShowWindow(a, SW_HIDE) != 0, false);
+    Result("ShowWindow(A, SW_HIDE) was visible", ShowWindow(a, SW_HIDE) != 0, false);
+    Result("IsWindowVisible(A)", IsWindowVisible(a) != 0, false);
+    Drain();
+    DestroyWindow(a);
+}
+
+void CreatedVisible() {
+    HWND a = Make("A", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 60, 60);
+    Result("IsWindowVisible(A)", IsWindowVisible(a) != 0, false);
+    Drain();
+    DestroyWindow(a);
+}
+
+void Activation() {
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 60, 60);
+    HWND b = Make("B", WS_POPUP, nullptr, 100, 0, 60, 60);
+    HWND c = Make("C", WS_CHILD | WS_VISIBLE, a, 0, 0, 20, 20, 0, 1);
+    ShowWindow(a, SW_SHOW);
+    Line("foreground=%s focus=%s", NameOf(GetForegroundWindow()), NameOf(GetFocus()));
+    ShowWindow(b, SW_SHOW);
+    Line("foreground=%s focus=%s", NameOf(GetForegroundWindow()), NameOf(GetFocus()));
+    Result("SetForegroundWindow(A)", SetForegroundWindow(a));
+    Line("foreground=%s focus=%s", NameOf(GetForegroundWindow()), NameOf(GetFocus()));
+    Line("SetFocus(C) -> %s", NameOf(SetFocus(c)));
+    Line("foreground=%s focus=%s", NameOf(GetForegroundWindow()), NameOf(GetFocus()));
+    Line("SetFocus(A) -> %s", NameOf(SetFocus(a)));
+    Line("SetFocus(A) again -> %s", NameOf(SetFocus(a)));
+    Result("EnableWindow(A, FALSE) was disabled", EnableWindow(a, FALSE) != 0, false);
+    Result("EnableWindow(A, FALSE) was disabled", EnableWindow(a, FALSE) != 0, false);
+    Result("IsWindowEnabled(A)", IsWindowEnabled(a), false);
+    Result("EnableWindow(A, TRUE) was disabled", EnableWindow(a, TRUE) != 0, false);
+    Drain();
+    g_reaction = TellsWhoIsAlive;
+    DestroyWindow(a);
+    g_reaction = nullptr;
+    Line("foreground=%s focus=%s", NameOf(GetForegroundWindow()), NameOf(GetFocus()));
+    DestroyWindow(b);
+}
+
+void UpdateRect(HWND hwnd, const char* name) {
+    RECT r{-1, -1, -1, -1};
+    BOOL any = GetUpdateRect(hwnd, &r, FALSE);
+    Line("GetUpdateRect(%s) -> %d %ld,%ld,%ld,%ld", name, any ? 1 : 0, r.left, r.top, r.right,
+         r.bottom);
+}
+
+void Painting() {
+    g_reaction = Paints;
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 100, 80);
+    UpdateRect(a, "A hidden");
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    UpdateRect(a, "A shown");
+    Result("UpdateWindow(A)", UpdateWindow(a));
+    UpdateRect(a, "A painted");
+    Result("UpdateWindow(A) again", UpdateWindow(a));
+    Drain();
+
+    RECT r1{10, 10, 20, 20}, r2{30, 5, 40, 15};
+    InvalidateRect(a, &r1, FALSE);
+    InvalidateRect(a, &r2, FALSE);
+    UpdateRect(a, "A two rects");
+    Result("ValidateRect(A, NULL)", ValidateRect(a, nullptr));
+    UpdateRect(a, "A validated");
+    Drain();
+
+    RECT off{200, 200, 300, 300};
+    Result("InvalidateRect(A, outside)", InvalidateRect(a, &off, TRUE));
+    UpdateRect(a, "A outside");
+    InvalidateRect(a, nullptr, TRUE);
+    RECT part{0, 0, 50, 80};
+    ValidateRect(a, &part);
+    UpdateRect(a, "A half validated");
+    Drain();
+
+    // A WM_PAINT taken and not dispatched stays, as long as the window
+    // needs painting.
+    InvalidateRect(a, nullptr, FALSE);
+    MSG msg;
+    Result("PeekMessageA(PM_REMOVE) WM_PAINT", PeekMessageA(&msg, a, WM_PAINT, WM_PAINT, PM_REMOVE),
+           false);
+    Result("PeekMessageA(PM_REMOVE) WM_PAINT again",
+           PeekMessageA(&msg, a, WM_PAINT, WM_PAINT, PM_REMOVE), false);
+    Drain();
+    Result("PeekMessageA WM_PAINT after painting",
+           PeekMessageA(&msg, a, WM_PAINT, WM_PAINT, PM_REMOVE), false);
+
+    Before();
+    Result("InvalidateRect(bad window)",
+           InvalidateRect(reinterpret_cast<HWND>(0x1234), nullptr, FALSE));
+    Before();
+    Result("UpdateWindow(bad window)", UpdateWindow(reinterpret_cast<HWND>(0x1234)));
+    DestroyWindow(a);
+    g_reaction = nullptr;
+}
+
+void PaintingChildren() {
+    g_reaction = Paints;
+    HWND a = Make("A", WS_POPUP, nullptr, 0, 0, 100, 80);
+    HWND c = Make("C", WS_CHILD | WS_VISIBLE, a, 10, 10, 30, 30, 0, 1);
+    HWND h = Make("H", WS_CHILD, a, 50, 10, 30, 30, 0, 2);
+    ShowWindow(a, SW_SHOWNOACTIVATE);
+    Drain();
+    UpdateRect(c, "C");
+    InvalidateRect(c, nullptr, TRUE);
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateRect(c, "C invalid");
+    Drain();
+    UpdateRect(c, "C painted");
+    UpdateRect(h, "H hidden");
+    InvalidateRect(c, nullptr, FALSE);
+    UpdateWindow(a);
+    UpdateRect(c, "C after UpdateWindow(A)");
+    Drain();
+    DestroyWindow(a);
+    g_reaction = nullptr;
+}
+
+const CaseEntry kCases[] = {
+    {"create", CreateAndDestroy},
+    {"create-refused", CreateRefused},
+    {"destroy-children", ParentAndChildren},
+    {"destroy-child", DestroyOneChild},
+    {"destroy-owned", OwnerAndOwned},
+    {"show", ShowAndHide},
+    {"show-created-visible", CreatedVisible},
+    {"activation", Activation},
+    {"paint", Painting},
+    {"paint-children", PaintingChildren},
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    if (!RegisterProbeClass(instance)) return 1;
+    RunCases(kCases);
+    return 0;
+}
