@@ -86,6 +86,8 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
     switch (message) {
         case NIM_ADD: {
             if (existing != nullptr) return FALSE;
+            // The icons go with their window: the window room tells us.
+            port::user::SetWindowGoneHandler(ForgetNotifyIcons);
             NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}, {}};
             Apply(icon, *data);
             Icons().push_back(std::move(icon));

@@ -1,14 +1,18 @@
-// Window classes and windows: registration, creation and destruction.
+// Window classes and windows: registration, creation and the one ordered
+// teardown of DestroyWindow.
 #include "user/window.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <strings.h>
+#include <vector>
 
 #include "display/display.h"
 #include "kernel/faults.h"
 #include "user/input.h"
+#include "user/queue.h"
+#include "user/timers.h"
 
 namespace port::user {
 namespace {
@@ -115,3 +119,85 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 }
 
 BOOL IsWindow(HWND hwnd) { return FindWindowEntry(hwnd) != nullptr; }
+
+namespace {
+
+void (*g_windowGone)(HWND) = nullptr;
+
+// The windows whose `field` is `hwnd`, in the order they were made.
+std::vector<HWND> Dependants(HWND hwnd, HWND Window::*field) {
+    std::vector<std::pair<uint64_t, HWND>> found;
+    Windows().ForEach([&](uintptr_t value, const Window& other) {
+        if (other.*field == hwnd) found.emplace_back(other.serial, port::ToHandle<HWND>(value));
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> out;
+    for (const auto& [serial, other] : found) out.push_back(other);
+    return out;
+}
+
+// WM_DESTROY goes to the window first, its children still windows, and
+// then down through its children.
+void SendDestroy(HWND hwnd) {
+    if (Window* window = FindWindowEntry(hwnd)) window->destroying = true;
+    SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    for (HWND child : Dependants(hwnd, &Window::parent))
+        if (FindWindowEntry(child) != nullptr) SendDestroy(child);
+}
+
+// WM_NCDESTROY goes to the children first; each window then leaves every
+// table that knows it.
+void FinishDestroy(HWND hwnd) {
+    for (HWND child : Dependants(hwnd, &Window::parent))
+        if (FindWindowEntry(child) != nullptr) FinishDestroy(child);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr) return;
+    SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+    if ((window = FindWindowEntry(hwnd)) == nullptr) return;
+    if (port::display::Current().DestroySurface != nullptr && window->parent == nullptr)
+        port::display::Current().DestroySurface(hwnd);
+    KillWindowTimers(hwnd);
+    if (g_windowGone != nullptr) g_windowGone(hwnd);
+    ForgetWindow(hwnd);
+    ForgetInputWindow(hwnd);
+    RemoveFromZOrder(hwnd);
+    Windows().Remove(hwnd);
+}
+
+}  // namespace
+
+namespace port::user {
+void HideQuietly(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || !window->visible) return;
+    window->visible = false;
+    LoseActivation(hwnd);
+    if ((window = FindWindowEntry(hwnd)) != nullptr && window->parent == nullptr &&
+        port::display::Current().SurfaceChanged != nullptr)
+        port::display::Current().SurfaceChanged(hwnd);
+}
+
+void SetWindowGoneHandler(void (*handler)(HWND)) { g_windowGone = handler; }
+
+void DestroyRefusedWindow(HWND hwnd) {
+    if (Window* window = FindWindowEntry(hwnd)) window->destroying = true;
+    FinishDestroy(hwnd);
+}
+}  // namespace port::user
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (window->destroying) return FALSE;
+    window->destroying = true;
+    HideQuietly(hwnd);
+    // Owned windows go first, whole.
+    for (HWND owned : Dependants(hwnd, &Window::owner))
+        if (FindWindowEntry(owned) != nullptr) DestroyWindow(owned);
+    SendDestroy(hwnd);
+    FinishDestroy(hwnd);
+    return TRUE;
+}

@@ -62,6 +62,9 @@ void InvalidateShown(HWND hwnd);
 // out, or a dialog that has ended), the activation going elsewhere while it
 // is still whole.
 void HideQuietly(HWND hwnd);
+// The one slot for the room above (the notification icons) to hear that a
+// window is gone for good, as it leaves the tables; null for none.
+void SetWindowGoneHandler(void (*handler)(HWND));
 // Ends a window whose WM_NCCREATE or WM_CREATE refused it: WM_NCDESTROY
 // and nothing else, as it never became whole.
 void DestroyRefusedWindow(HWND hwnd);
