@@ -171,8 +171,10 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     if (AnswerForHost(menuHandle, flags, owner, answer)) return answer;
     if (g_popup != nullptr) return FALSE;
     if (port::ShouldFail("TrackPopupMenu") || !RegisterPopupClass()) return FALSE;
-    SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
-    SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menuHandle), 0);
+    // TPM_NONOTIFY: the owner hears nothing of the menu but its command.
+    bool notify = !(flags & TPM_NONOTIFY);
+    if (notify) SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
+    if (notify) SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menuHandle), 0);
     Popup popup;
     popup.menu = menuHandle;
     popup.owner = owner;
@@ -194,7 +196,7 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     if (GetCapture() == popup.window) ReleaseCapture();
     g_popup = nullptr;
     DestroyWindow(popup.window);
-    if (IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (notify && IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(popup.chosen);
     if (popup.chosen != 0 && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, popup.chosen, 0);
     return TRUE;

@@ -3,7 +3,6 @@
 // box and a popup menu, and, when PROBE_SESSION names a way to answer, the
 // end of the session.
 #include <cstdlib>
-#include <initializer_list>
 
 #include "probe.h"
 #include "resource.h"
@@ -211,8 +210,12 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
         case WM_INITDIALOG:
             Line("  owner enabled=%d", IsWindowEnabled(g_owner) ? 1 : 0);
-            SetTimer(hwnd, 5, 10, nullptr);
             return TRUE;
+        case WM_PAINT:
+            // Ended from a timer once it is on the screen: a dialog box is
+            // shown when its loop first finds nothing to do.
+            SetTimer(hwnd, 5, 10, nullptr);
+            return FALSE;
         case WM_TIMER:
             KillTimer(hwnd, 5);
             Before();
@@ -247,32 +250,24 @@ void Dialog() {
     DestroyWindow(a);
 }
 
-void Keys(std::initializer_list<UINT> keys) {
-    for (UINT vk : keys) PostMessageA(g_owner, WM_KEYDOWN, vk, 1);
-}
+// A popup menu tracked with the keys posted to its owner beforehand.
+struct MenuCase {
+    const char* what;
+    UINT flags;
+    UINT keys[4];  // ended by 0
+};
 
-void Menu() {
+// The clock's popup menu, tracked once per case for a shown owner.
+void TrackMenus(const MenuCase* cases, size_t count) {
     HWND a = Make("A", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 100, 100);
-    g_owner = a;
     Drain();
     HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDR_RBUTTONMENU));
     HMENU popup = GetSubMenu(menu, 0);
-    Keys({VK_DOWN, VK_RETURN});
-    Result("TrackPopupMenu(TPM_RETURNCMD) Down Return",
-           TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
-    Drain();
-    Keys({VK_DOWN, VK_DOWN, VK_RETURN});
-    Result("TrackPopupMenu() Down Down Return",
-           TrackPopupMenu(popup, TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
-    Drain();
-    Keys({VK_ESCAPE});
-    Result("TrackPopupMenu(TPM_RETURNCMD) Escape",
-           TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr), false);
-    Drain();
-    Keys({VK_ESCAPE});
-    Result("TrackPopupMenu() Escape", TrackPopupMenu(popup, TPM_RIGHTBUTTON, 10, 10, 0, a, nullptr),
-           false);
-    Drain();
+    for (size_t i = 0; i < count; ++i) {
+        for (const UINT* vk = cases[i].keys; *vk != 0; ++vk) PostMessageA(a, WM_KEYDOWN, *vk, 1);
+        Result(cases[i].what, TrackPopupMenu(popup, cases[i].flags, 10, 10, 0, a, nullptr), false);
+        Drain();
+    }
     Before();
     Result("TrackPopupMenu(bad menu)",
            TrackPopupMenu(reinterpret_cast<HMENU>(0x1234), TPM_RETURNCMD, 10, 10, 0, a, nullptr));
@@ -280,7 +275,29 @@ void Menu() {
     Before();
     Result("DestroyMenu again", DestroyMenu(menu));
     DestroyWindow(a);
-    g_owner = nullptr;
+}
+
+void Menu() {
+    static const MenuCase kCases[] = {
+        {"TrackPopupMenu(TPM_RETURNCMD) Down Return",
+         TPM_RETURNCMD | TPM_RIGHTBUTTON,
+         {VK_DOWN, VK_RETURN}},
+        {"TrackPopupMenu() Down Down Return", TPM_RIGHTBUTTON, {VK_DOWN, VK_DOWN, VK_RETURN}},
+        {"TrackPopupMenu(TPM_RETURNCMD) Escape", TPM_RETURNCMD | TPM_RIGHTBUTTON, {VK_ESCAPE}},
+        {"TrackPopupMenu() Escape", TPM_RIGHTBUTTON, {VK_ESCAPE}},
+    };
+    TrackMenus(kCases, sizeof kCases / sizeof kCases[0]);
+}
+
+// The owner hears nothing of a TPM_NONOTIFY menu but its command.
+void MenuNoNotify() {
+    static const MenuCase kCases[] = {
+        {"TrackPopupMenu(TPM_NONOTIFY | TPM_RETURNCMD) Down Return",
+         TPM_NONOTIFY | TPM_RETURNCMD,
+         {VK_DOWN, VK_RETURN}},
+        {"TrackPopupMenu(TPM_NONOTIFY) Down Return", TPM_NONOTIFY, {VK_DOWN, VK_RETURN}},
+    };
+    TrackMenus(kCases, sizeof kCases / sizeof kCases[0]);
 }
 
 // --- The end of the session ----------------------------------------------------
@@ -335,6 +352,7 @@ const CaseEntry kCases[] = {
     {"timers", Timers},
     {"dialog", Dialog},
     {"menu", Menu},
+    {"menu-nonotify", MenuNoNotify},
 };
 
 }  // namespace
