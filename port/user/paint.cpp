@@ -79,6 +79,19 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (IsEmpty(area)) return TRUE;
     window->update = window->update ? Union(*window->update, area) : area;
     if (erase) window->eraseOnPaint = true;
+    // Without WS_CLIPCHILDREN, which no window of the layer has, the damage
+    // is the shown children's too where they lie in it, erased, as parent
+    // and children share those pixels on Windows.
+    std::vector<std::pair<HWND, RECT>> children;
+    Windows().ForEach([&](uintptr_t value, const Window& w) {
+        if (w.parent == hwnd && w.visible) children.emplace_back(port::ToHandle<HWND>(value), w.rect);
+    });
+    for (const auto& [child, place] : children) {
+        RECT part = Intersect(area, place);
+        if (IsEmpty(part)) continue;
+        RECT inChild{part.left - place.left, part.top - place.top, part.right - place.left, part.bottom - place.top};
+        InvalidateRect(child, &inChild, TRUE);
+    }
     return TRUE;
 }
 
