@@ -270,7 +270,11 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         SetForegroundWindow(hwnd);
     }
     RunModalLoop([&] { return state.ended || !IsWindow(hwnd); },
-                 [&](MSG& msg) { return InterceptDialogMessage(state, msg); });
+                 [&](MSG& msg) { return InterceptDialogMessage(state, msg); },
+                 [&] {
+                     if (IsWindow(ownerHwnd))
+                         SendMessageA(ownerHwnd, WM_ENTERIDLE, 0 /* MSGF_DIALOGBOX */, reinterpret_cast<LPARAM>(hwnd));
+                 });
 
     // The owner comes back before the dialog goes, so that it is there to
     // take the activation.

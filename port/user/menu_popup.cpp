@@ -54,10 +54,26 @@ int ItemAt(const Popup& popup, POINT client) {
     return -1;
 }
 
+constexpr UINT kHilite = 0x0080;  // MF_HILITE: the item is highlighted
+constexpr UINT kMenuClosed = 0xFFFF;
+
+// WM_MENUSELECT tells the owner the highlighted item (its command, with its
+// state), or that the menu has closed, TPM_NONOTIFY or not.
+void TellSelection(const Popup& popup, int index) {
+    if (!IsWindow(popup.owner)) return;
+    Menu* menu = Menus().Find(popup.menu);
+    if (menu == nullptr || index < 0 || index >= static_cast<int>(menu->items.size())) return;
+    const MenuItem& item = menu->items[index];
+    UINT state = kHilite | (item.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR));
+    UINT id = (item.flags & MF_POPUP) ? static_cast<UINT>(index) : item.id;
+    SendMessageA(popup.owner, WM_MENUSELECT, MAKEWPARAM(id, state), reinterpret_cast<LPARAM>(popup.menu));
+}
+
 void Highlight(Popup& popup, int index) {
     if (popup.highlighted == index) return;
     popup.highlighted = index;
     InvalidateRect(popup.window, nullptr, FALSE);
+    TellSelection(popup, index);
 }
 
 void Choose(Popup& popup, int index) {
@@ -171,7 +187,8 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     if (AnswerForHost(menuHandle, flags, owner, answer)) return answer;
     if (g_popup != nullptr) return FALSE;
     if (port::ShouldFail("TrackPopupMenu") || !RegisterPopupClass()) return FALSE;
-    // TPM_NONOTIFY: the owner hears nothing of the menu but its command.
+    // TPM_NONOTIFY: the owner is not told that the menu opens; it still
+    // hears of the selection and of the loop's end, as on Windows.
     bool notify = !(flags & TPM_NONOTIFY);
     if (notify) SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
     if (notify) SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menuHandle), 0);
@@ -192,11 +209,16 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     UpdateWindow(popup.window);
     SetCapture(popup.window);
     RunModalLoop([&] { return popup.done || !IsWindow(owner) || !IsWindow(popup.window); },
-                 [&](MSG& msg) { return Intercept(popup, msg); });
+                 [&](MSG& msg) { return Intercept(popup, msg); },
+                 [&] {
+                     if (notify && IsWindow(owner))
+                         SendMessageA(owner, WM_ENTERIDLE, 2 /* MSGF_MENU */, reinterpret_cast<LPARAM>(popup.window));
+                 });
     if (GetCapture() == popup.window) ReleaseCapture();
+    if (IsWindow(owner)) SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, kMenuClosed), 0);
     g_popup = nullptr;
     DestroyWindow(popup.window);
-    if (notify && IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(popup.chosen);
     if (popup.chosen != 0 && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, popup.chosen, 0);
     return TRUE;

@@ -5,10 +5,17 @@
 
 namespace port::user {
 
-void RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& intercept) {
+void RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& intercept,
+                  const std::function<void()>& idle) {
     MSG msg;
     while (!done()) {
-        RetrieveMessage(msg, true);
+        if (!idle || !RetrieveMessage(msg, false)) {
+            if (idle) {
+                idle();
+                if (done()) return;
+            }
+            RetrieveMessage(msg, true);
+        }
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;

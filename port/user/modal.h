@@ -12,7 +12,10 @@ namespace port::user {
 // Runs until `done()` holds. Each message is first offered to `intercept`,
 // which may handle it and return true to keep it from being dispatched
 // (a menu takes the mouse and keyboard this way). WM_QUIT ends the loop and
-// is posted again for the loop outside.
-void RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& intercept);
+// is posted again for the loop outside. `idle`, when given, is called each
+// time the loop finds nothing to do, before it waits (the owner's
+// WM_ENTERIDLE).
+void RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& intercept,
+                  const std::function<void()>& idle = {});
 
 }  // namespace port::user

@@ -289,7 +289,7 @@ void Menu() {
     TrackMenus(kCases, sizeof kCases / sizeof kCases[0]);
 }
 
-// The owner hears nothing of a TPM_NONOTIFY menu but its command.
+// The owner is not told that a TPM_NONOTIFY menu opens.
 void MenuNoNotify() {
     static const MenuCase kCases[] = {
         {"TrackPopupMenu(TPM_NONOTIFY | TPM_RETURNCMD) Down Return",

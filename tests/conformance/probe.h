@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <windows.h>
 
@@ -22,8 +23,11 @@ namespace probe {
 inline const char* g_case = "start";
 inline HINSTANCE g_instance = nullptr;
 
+inline bool g_idleWritten = false;  // a case's first WM_ENTERIDLE is written, no other
+
 inline void Case(const char* name) {
     g_case = name;
+    g_idleWritten = false;
 }
 
 // One line of output, flushed at once, so that a process that the system
@@ -79,8 +83,9 @@ struct MessageName {
 };
 
 // The messages that probes write down: those both our layer and Windows
-// declare. Any other message a window gets is not written (see
-// differences.md: the layer's surface is what port/include declares).
+// declare, short of the mouse's (WM_SETCURSOR, WM_NCHITTEST, WM_MOUSEMOVE,
+// WM_MOUSEACTIVATE), which follow wherever the X server's pointer rests. Any
+// other message a window gets is not written (differences.md).
 inline const MessageName kMessages[] = {
     {WM_CREATE, "WM_CREATE"},
     {WM_DESTROY, "WM_DESTROY"},
@@ -108,6 +113,15 @@ inline const MessageName kMessages[] = {
     {WM_ENTERMENULOOP, "WM_ENTERMENULOOP"},
     {WM_EXITMENULOOP, "WM_EXITMENULOOP"},
     {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+    {WM_GETDLGCODE, "WM_GETDLGCODE"},
+    {WM_SETTEXT, "WM_SETTEXT"},
+    {WM_GETTEXT, "WM_GETTEXT"},
+    {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+    {WM_MENUSELECT, "WM_MENUSELECT"},
+    {WM_ENTERIDLE, "WM_ENTERIDLE"},
+    {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+    {WM_KEYUP, "WM_KEYUP"},
+    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
 };
 
 // A message's name, or null for one that is not written down. The program's
@@ -166,6 +180,14 @@ inline void Parameters(UINT message, WPARAM wParam, LPARAM lParam, char* out, si
         case WM_INITMENUPOPUP:
             std::snprintf(out, size, "menu={menu} lp=%ld", static_cast<long>(lParam));
             return;
+        case WM_MENUSELECT:
+            std::snprintf(out, size, "item=%u flags=0x%x menu=%s", LOWORD(wParam), HIWORD(wParam),
+                          lParam != 0 ? "{menu}" : "null");
+            return;
+        case WM_ENTERIDLE:
+            std::snprintf(out, size, "source=%u window=%s", static_cast<unsigned>(wParam),
+                          NameOf(reinterpret_cast<HWND>(lParam)));
+            return;
         case WM_INITDIALOG:
             std::snprintf(out, size, "focus={focus} lp=%ld", static_cast<long>(lParam));
             return;
@@ -183,6 +205,8 @@ inline bool g_paintsUnwritten = false;
 
 inline void Message(const char* how, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_paintsUnwritten && (message == WM_PAINT || message == WM_ERASEBKGND)) return;
+    // How often a modal loop finds nothing to do is the machine's timing.
+    if (message == WM_ENTERIDLE && std::exchange(g_idleWritten, true)) return;
     char buffer[32];
     const char* name = MessageText(message, buffer, sizeof buffer);
     if (name == nullptr) return;
