@@ -35,7 +35,9 @@ void Place(HWND hwnd, Window& window, int x, int y, int width, int height, bool 
         height = window.surface.height;
     }
     bool resized = width != window.surface.width || height != window.surface.height;
+    RECT before = window.rect;
     window.rect = PlacedRect(x, y, width + frameWidth, height + frameHeight);
+    bool moved = window.rect.left != before.left || window.rect.top != before.top;
     x = window.rect.left;
     y = window.rect.top;
     if (resized) {
@@ -45,7 +47,8 @@ void Place(HWND hwnd, Window& window, int x, int y, int width, int height, bool 
                 surface.pixels[static_cast<size_t>(row) * width + col] = window.surface.At(col, row);
         window.surface = std::move(surface);
     }
-    SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    // Only what changed is told.
+    if (moved) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     if (resized) SendMessageA(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
@@ -62,9 +65,16 @@ HWND GetDesktopWindow(void) {
     return desktop;
 }
 
+// A handle that is no window fails as on Windows.
+static BOOL NoSuchWindow() {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || rect == nullptr) return FALSE;
+    if (window == nullptr) return NoSuchWindow();
+    if (rect == nullptr) return FALSE;
     if (window->desktop) {
         *rect = port::display::Current().DesktopRect();
         return TRUE;
@@ -81,7 +91,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || rect == nullptr) return FALSE;
+    if (window == nullptr) return NoSuchWindow();
+    if (rect == nullptr) return FALSE;
     if (window->desktop) {
         RECT d = port::display::Current().DesktopRect();
         *rect = RECT{0, 0, d.right - d.left, d.bottom - d.top};
@@ -111,7 +122,8 @@ BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->desktop) return FALSE;
+    if (window == nullptr) return NoSuchWindow();
+    if (window->desktop) return FALSE;
     Place(hwnd, *window, x, y, width, height, false);
     if ((window = FindWindowEntry(hwnd)) == nullptr) return TRUE;
     if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
@@ -121,7 +133,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->desktop) return FALSE;
+    if (window == nullptr) return NoSuchWindow();
+    if (window->desktop) return FALSE;
     if (!(flags & SWP_NOZORDER) && window->parent == nullptr) {
         if (after == HWND_TOPMOST) SetTopmost(hwnd, true);
         else if (after == HWND_NOTOPMOST) SetTopmost(hwnd, false);

@@ -180,6 +180,13 @@ inline void Parameters(UINT message, WPARAM wParam, LPARAM lParam, char* out, si
         case WM_INITMENUPOPUP:
             std::snprintf(out, size, "menu={menu} lp=%ld", static_cast<long>(lParam));
             return;
+        case WM_SETTEXT:
+            std::snprintf(out, size, "text=%s",
+                          lParam != 0 ? reinterpret_cast<const char*>(lParam) : "(null)");
+            return;
+        case WM_GETTEXT:
+            std::snprintf(out, size, "max=%u", static_cast<unsigned>(wParam));
+            return;
         case WM_MENUSELECT:
             std::snprintf(out, size, "item=%u flags=0x%x menu=%s", LOWORD(wParam), HIWORD(wParam),
                           lParam != 0 ? "{menu}" : "null");

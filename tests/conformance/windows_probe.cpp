@@ -234,6 +234,43 @@ void PaintingChildren() {
     g_reaction = nullptr;
 }
 
+void Rect(const char* what, BOOL ok, const RECT& r) {
+    Line("%s -> %d %ld,%ld,%ld,%ld", what, ok ? 1 : 0, r.left, r.top, r.right, r.bottom);
+}
+
+// Places, sizes and texts.
+void Placing() {
+    HWND a = Make("A", WS_POPUP, nullptr, 10, 20, 100, 80);
+    HWND c = Make("C", WS_CHILD | WS_VISIBLE, a, 5, 6, 30, 20, 0, 1);
+    RECT r{};
+    Rect("GetWindowRect(A)", GetWindowRect(a, &r), r);
+    Rect("GetClientRect(A)", GetClientRect(a, &r), r);
+    Rect("GetWindowRect(C)", GetWindowRect(c, &r), r);
+    Result("MoveWindow(A, 30,40 120x90)", MoveWindow(a, 30, 40, 120, 90, TRUE));
+    Rect("GetWindowRect(A)", GetWindowRect(a, &r), r);
+    Result("MoveWindow(A) same place", MoveWindow(a, 30, 40, 120, 90, FALSE));
+    Result("SetWindowPos(A, SWP_NOSIZE)",
+           SetWindowPos(a, nullptr, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    Result("SetWindowPos(A, SWP_NOMOVE)",
+           SetWindowPos(a, nullptr, 0, 0, 50, 60, SWP_NOMOVE | SWP_NOZORDER));
+    Rect("GetWindowRect(A)", GetWindowRect(a, &r), r);
+    Result("MoveWindow(C, 7,8 10x10)", MoveWindow(c, 7, 8, 10, 10, FALSE));
+    POINT p{1, 1};
+    ClientToScreen(c, &p);
+    Line("ClientToScreen(C, 1,1) -> %ld,%ld", p.x, p.y);
+    ScreenToClient(a, &p);
+    Line("ScreenToClient(A) -> %ld,%ld", p.x, p.y);
+    Result("SetWindowTextA(A)", SetWindowTextA(a, "hello"));
+    char text[8];
+    Result("GetWindowTextA(A, 8)", GetWindowTextA(a, text, sizeof text), false);
+    Line("text=%s", text);
+    Result("GetWindowTextA(A, 3)", GetWindowTextA(a, text, 3), false);
+    Line("text=%s", text);
+    Before();
+    Result("GetWindowRect(bad window)", GetWindowRect(reinterpret_cast<HWND>(0x1234), &r));
+    DestroyWindow(a);
+}
+
 const CaseEntry kCases[] = {
     {"create", CreateAndDestroy},
     {"create-refused", CreateRefused},
@@ -245,6 +282,7 @@ const CaseEntry kCases[] = {
     {"activation", Activation},
     {"paint", Painting},
     {"paint-children", PaintingChildren},
+    {"place", Placing},
 };
 
 }  // namespace
