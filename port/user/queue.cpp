@@ -58,7 +58,7 @@ void EndSession() {
         told = true;
     }
     if (ending && told) {
-        std::fflush(nullptr);
+        (void)std::fflush(nullptr);  // nothing to be done if it fails: the process ends either way
         std::_Exit(0);
     }
 }
