@@ -201,10 +201,17 @@ size_t LiveTimers() {
 using namespace port::user;
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    // Thread timers (no window) are not used by the program.
-    if (FindWindowEntry(hwnd) == nullptr) {
+    if (hwnd != nullptr && FindWindowEntry(hwnd) == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
+    }
+    if (hwnd == nullptr) {
+        // A thread timer: the layer chooses its id, unless `id` is one of
+        // them already, which is set again.
+        static UINT_PTR lastThreadId = 0x7FFF;
+        bool known = id != 0 && std::any_of(Timers().begin(), Timers().end(),
+                                            [&](const Timer& t) { return t.hwnd == nullptr && t.id == id; });
+        if (!known) id = ++lastThreadId;
     }
     if (port::ShouldFail("SetTimer")) return 0;
     elapse = std::clamp(elapse, kMinimumElapse, kMaximumElapse);

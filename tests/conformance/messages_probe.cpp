@@ -157,8 +157,12 @@ void Quit() {
 // --- Timers ------------------------------------------------------------------
 
 void CALLBACK TimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD) {
-    Line("  timer proc %s %s id=%u", NameOf(hwnd), message == WM_TIMER ? "WM_TIMER" : "?",
-         static_cast<unsigned>(id));
+    if (id == g_threadTimer)
+        Line("  timer proc %s %s id={thread}", NameOf(hwnd),
+             message == WM_TIMER ? "WM_TIMER" : "?");
+    else
+        Line("  timer proc %s %s id=%u", NameOf(hwnd), message == WM_TIMER ? "WM_TIMER" : "?",
+             static_cast<unsigned>(id));
 }
 
 // Waits for the next WM_TIMER, dispatching it.
@@ -188,6 +192,18 @@ void Timers() {
     Result("SetTimer(A, 3, 10) again", static_cast<long>(SetTimer(a, 3, 10, nullptr)));
     NextTimer("GetMessageA timer 3");
     KillTimer(a, 3);
+    // Id 0, and a thread's timer, whose id the system chooses.
+    Result("SetTimer(A, 0, 10)", static_cast<long>(SetTimer(a, 0, 10, nullptr)));
+    NextTimer("GetMessageA timer 0");
+    Before();
+    Result("KillTimer(A, 0)", KillTimer(a, 0));
+    UINT_PTR thread = SetTimer(nullptr, 0, 10, TimerProc);
+    g_threadTimer = thread;
+    Line("SetTimer(null, 0, 10, proc) -> %s", thread != 0 ? "{thread}" : "0");
+    NextTimer("GetMessageA thread timer");
+    Before();
+    Result("KillTimer(null, id)", KillTimer(nullptr, thread));
+    g_threadTimer = 0;
     Before();
     Result("SetTimer(bad window)",
            static_cast<long>(SetTimer(reinterpret_cast<HWND>(0x1234), 1, 10, nullptr)));
@@ -214,7 +230,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_PAINT:
             // Ended from a timer once it is on the screen: a dialog box is
             // shown when its loop first finds nothing to do.
-            SetTimer(hwnd, 5, 10, nullptr);
+            SetTimer(hwnd, 5, 100, nullptr);
             return FALSE;
         case WM_TIMER:
             KillTimer(hwnd, 5);

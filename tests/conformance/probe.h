@@ -140,6 +140,8 @@ inline const char* MessageText(UINT message, char* buffer, size_t size) {
     return nullptr;
 }
 
+inline UINT_PTR g_threadTimer = 0;  // the id SetTimer gave a thread timer
+
 // A message's parameters as far as Windows documents them.
 inline void Parameters(UINT message, WPARAM wParam, LPARAM lParam, char* out, size_t size) {
     switch (message) {
@@ -170,6 +172,11 @@ inline void Parameters(UINT message, WPARAM wParam, LPARAM lParam, char* out, si
                           static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             return;
         case WM_TIMER:
+            // A thread timer's id is the system's choice.
+            if (wParam != 0 && wParam == g_threadTimer) {
+                std::snprintf(out, size, "id={thread} proc=%s", lParam != 0 ? "yes" : "no");
+                return;
+            }
             std::snprintf(out, size, "id=%u proc=%s", static_cast<unsigned>(wParam),
                           lParam != 0 ? "yes" : "no");
             return;
