@@ -16,6 +16,10 @@ static const char kSection[] = "Settings";
 static const UINT_PTR kTimerId = 0;
 static const UINT kTimerPeriod = 1000;
 static const int kFaceSize = 50;
+// The default place: the right edge 50 pixels left of the desktop's, the
+// bottom edge on the desktop's.
+static const int kDefaultFromRight = 100;
+static const int kDefaultFromBottom = 50;
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
@@ -69,8 +73,9 @@ int CreateMainWindow(HINSTANCE hInstance)
     int nHeight = rc.bottom - rc.top;
 
     OpenAppKey(kAppKeyPath);
-    int x = GetSettingInt(kSection, "x", rcDesktop.right - 100);
-    int y = GetSettingInt(kSection, "y", rcDesktop.bottom - 50);
+    int x = GetSettingInt(kSection, "x", rcDesktop.right - kDefaultFromRight);
+    int y = GetSettingInt(kSection, "y", rcDesktop.bottom - kDefaultFromBottom);
+    POINT ptStart = CalcStartPosition(x, y, nWidth, nHeight, &rcDesktop);
     g_bDispOnTop = GetSettingInt(kSection, "bDispOnTop", 1);
 
     WNDCLASSA wc;
@@ -88,14 +93,37 @@ int CreateMainWindow(HINSTANCE hInstance)
         return 0;
     }
 
-    g_hWnd = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, NULL, WS_POPUP, x, y, nWidth, nHeight,
-                             NULL, NULL, hInstance, NULL);
+    g_hWnd = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, NULL, WS_POPUP, ptStart.x, ptStart.y,
+                             nWidth, nHeight, NULL, NULL, hInstance, NULL);
     if (g_hWnd == NULL) {
         return 0;
     }
     ShowWindow(g_hWnd, SW_SHOW);
     UpdateWindow(g_hWnd);
     return 1;
+}
+
+// In 64 bits, so that a stored edge near the ends of the range cannot
+// overflow when the size is added.
+static int IsAnyPixelOnDesktop(int x, int y, int nWidth, int nHeight, const RECT* rcDesktop)
+{
+    return (long long)x < rcDesktop->right && (long long)x + nWidth > rcDesktop->left &&
+           (long long)y < rcDesktop->bottom && (long long)y + nHeight > rcDesktop->top;
+}
+
+POINT CalcStartPosition(int x, int y, int nWidth, int nHeight, const RECT* rcDesktop)
+{
+    POINT pt;
+    pt.x = x;
+    pt.y = y;
+    // A place saved on a larger screen can leave the whole clock off this
+    // one, where nothing could reach it to drag it back: it starts at the
+    // default place then. A clock still partly on the desktop stays put.
+    if (!IsAnyPixelOnDesktop(x, y, nWidth, nHeight, rcDesktop)) {
+        pt.x = rcDesktop->right - kDefaultFromRight;
+        pt.y = rcDesktop->bottom - kDefaultFromBottom;
+    }
+    return pt;
 }
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs)

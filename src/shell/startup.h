@@ -17,6 +17,11 @@ int StartApp(void);
 // 1 when the clock window exists and has been shown, 0 on failure.
 int CreateMainWindow(HINSTANCE hInstance);
 
+// Where the clock starts for the stored place (x, y): there, while any pixel
+// of the nWidth x nHeight window lies on rcDesktop; otherwise the default
+// place, 100 pixels left of the desktop's right edge and 50 above its bottom.
+POINT CalcStartPosition(int x, int y, int nWidth, int nHeight, const RECT* rcDesktop);
+
 // WM_CREATE: tray and menu, the timer, the face objects. Always 0.
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* cs);
 

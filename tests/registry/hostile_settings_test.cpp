@@ -1,10 +1,11 @@
 // Whatever the registry holds when the clock starts - a place at the ends of
-// the 32-bit range or far off every screen, an always-on-top flag of any
-// value, type or length, a hive file edited into nonsense, cut short or
-// emptied - the clock starts, runs, can be dragged and switched, closes, and
-// writes back the place where its window really was. Each case is a program
-// run of its own, so each is a test of its own. A hive that a later build
-// wrote is the exception: the clock runs on its defaults and leaves it alone.
+// the 32-bit range or far off every screen (which starts it at the default
+// place), an always-on-top flag of any value, type or length, a hive file
+// edited into nonsense, cut short or emptied - the clock starts, runs, can be
+// dragged and switched, closes, and writes back the place where its window
+// really was. Each case is a program run of its own, so each is a test of
+// its own. A hive that a later build wrote is the exception: the clock runs
+// on its defaults and leaves it alone.
 #include <sys/stat.h>
 
 #include <climits>
@@ -50,10 +51,6 @@ struct Place {
     int x, y;
 };
 
-// Where the layer puts a window asked for at (x, y): a window whose far edge
-// would leave the 32-bit range is moved back by as much, keeping its size.
-int Placed(int v) { return v > INT_MAX - kSide ? INT_MAX - kSide : v; }
-
 void PrintTo(const Place& place, std::ostream* os) { *os << place.what; }
 
 class HostilePlaceTest : public ProgramTest, public ::testing::WithParamInterface<Place> {
@@ -66,9 +63,10 @@ protected:
     }
 };
 
-TEST_P(HostilePlaceTest, TheClockRunsThereAndClosesWritingItsRealPlace) {
+TEST_P(HostilePlaceTest, TheClockStartsAtTheDefaultPlaceAndClosesWritingItsRealPlace) {
     Start();
-    ExpectWholeClockAt(Placed(GetParam().x), Placed(GetParam().y));
+    // Every one of these places is wholly off the desktop.
+    ExpectWholeClockAt(support::kDesktop.right - 100, support::kDesktop.bottom - 50);
     EXPECT_TRUE(IsWindowVisible(g_hWnd));
     Tick(3);
     EXPECT_EQ(port::testing::WindowPixel(g_hWnd, 25, 25), support::kDarkYellow);

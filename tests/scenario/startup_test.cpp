@@ -33,16 +33,31 @@ TEST_F(ProgramTest, AFirstRunCreatesTheKeyAndPlacesTheClockAtTheDefault) {
     EXPECT_EQ(ReadDword("bDispOnTop"), 1);
 }
 
-TEST_F(ProgramTest, AStoredPlaceIsUsedUnchangedEvenOffTheDesktop) {
+TEST_F(ProgramTest, AStoredPlacePartlyOnTheDesktopIsUsedUnchanged) {
+    support::WriteDword("x", 1250);
+    support::WriteDword("y", -30);
+    ASSERT_EQ(StartApp(), 1);
+    RECT r = support::WindowRect(g_hWnd);
+    EXPECT_EQ(r.left, 1250);
+    EXPECT_EQ(r.top, -30);
+    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ReadDword("x"), 1250);
+    EXPECT_EQ(ReadDword("y"), -30);
+}
+
+TEST_F(ProgramTest, AStoredPlaceWhollyOffTheDesktopStartsItAtTheDefaultAndTheExitSavesThat) {
     support::WriteDword("x", 5000);
     support::WriteDword("y", -300);
     ASSERT_EQ(StartApp(), 1);
     RECT r = support::WindowRect(g_hWnd);
-    EXPECT_EQ(r.left, 5000);
-    EXPECT_EQ(r.top, -300);
-    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(r.left, 1280 - 100);
+    EXPECT_EQ(r.top, 1024 - 50);
+    // The stored values stay as they were while the clock runs.
     EXPECT_EQ(ReadDword("x"), 5000);
     EXPECT_EQ(ReadDword("y"), -300);
+    SendMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ReadDword("x"), 1180);
+    EXPECT_EQ(ReadDword("y"), 974);
 }
 
 TEST_F(ProgramTest, EveryCloseWritesAllThreeValues) {

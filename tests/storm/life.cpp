@@ -282,8 +282,11 @@ struct Life {
         RECT r = support::WindowRect(g_hWnd);
         RECT d = support::kDesktop;
         int x = savedX.value_or(d.right - 100), y = savedY.value_or(d.bottom - 50);
-        if (r.left != std::min(x, INT_MAX - kSide) || r.top != std::min(y, INT_MAX - kSide) ||
-            r.right - r.left != kSide || r.bottom - r.top != kSide)
+        // Where the last life left it, unless that is wholly off the desktop.
+        POINT start = CalcStartPosition(x, y, kSide, kSide, &d);
+        if (r.left != std::min<LONG>(start.x, INT_MAX - kSide) ||
+            r.top != std::min<LONG>(start.y, INT_MAX - kSide) || r.right - r.left != kSide ||
+            r.bottom - r.top != kSide)
             Fail("the clock did not start where the last life left it", 0, Rect(r));
         if (g_bDispOnTop != savedFlag.value_or(1)) Fail("the flag was not read back", 0);
         port::user::FindWindowEntry(g_hWnd)->proc = [](HWND h, UINT m, WPARAM w, LPARAM l) {

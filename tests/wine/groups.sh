@@ -65,24 +65,32 @@ group_window() {
   expect_closed "second run"
 }
 
-# Stored places and bands, used as they are.
+# Stored places and bands: a place that leaves any pixel of the clock on the
+# desktop is used as it is; one that leaves none starts it at the default
+# place, which the close then saves.
 group_placement() {
-  local w
-  # Partly off the desktop's left edge, and wholly below and right of it.
-  local -a cases=("-30 700 0" "2000 1500 5" "-400 -300 1")
-  local c x y ontop
+  local w desktop dright dbottom
+  # Partly off the left edge; one pixel on at the bottom right; wholly below
+  # and right of the desktop; wholly above and left of it.
+  local -a cases=("-30 700 0 1" "1023 767 1 1" "2000 1500 5 0" "-400 -300 1 0")
+  local c x y ontop kept want_x want_y
   for c in "${cases[@]}"; do
-    read -r x y ontop <<<"$c"
+    read -r x y ontop kept <<<"$c"
     reg_set x "$x"; reg_set y "$y"; reg_set bDispOnTop "$ontop"
     start_clock
     w=$(drv window)
-    expect "stored $x,$y: place" "$(field rect "$w")" "$x,$y,$((x + 50)),$((y + 50))"
+    desktop=$(field desktop "$w")
+    IFS=, read -r _ _ dright dbottom <<<"$desktop"
+    want_x=$x; want_y=$y
+    [ "$kept" -eq 0 ] && { want_x=$((dright - 100)); want_y=$((dbottom - 50)); }
+    expect "stored $x,$y: place" "$(field rect "$w")" "$want_x,$want_y,$((want_x + 50)),$((want_y + 50))"
     local want=$EX_TOOL_TOPMOST
     [ "$ontop" -eq 0 ] && want=$EX_TOOL
     expect "stored bDispOnTop $ontop: extended style" "$(field exstyle "$w")" "$(printf '0x%08x' "$want")"
+    expect "stored $x,$y: the value stays while it runs" "$(reg_value x)" "$(printf 'REG_DWORD 0x%x' $((x & 0xFFFFFFFF)))"
     drv send $WM_CLOSE 0 0 >/dev/null
     expect_closed "stored $x,$y"
-    expect_saved "stored $x,$y" "$x" "$y" "$ontop"
+    expect_saved "stored $x,$y" "$want_x" "$want_y" "$ontop"
   done
 }
 

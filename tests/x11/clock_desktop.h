@@ -23,7 +23,7 @@ inline const std::string kShots = QUORVANE_BINARY_DIR "/tests/x11/shots";
 
 inline bool HaveTools() {
     return ToolsInstalled(
-        {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert"});
+        {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "convert", "xrandr", "xdpyinfo"});
 }
 
 // Which parts of the layer this build has, asked of the layer itself.

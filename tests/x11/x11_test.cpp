@@ -125,39 +125,63 @@ TEST_F(ClockOnDesktop, SigtermSighupSigintTheWindowManagersCloseAndTheLossOfTheD
     }
 }
 
-TEST_F(ClockOnDesktop, APlaceBeyondX11sRangeIsClampedForTheServerAndKeptWholeUnlessTheWindowManagerMovesIt) {
-    // With no window manager, the server holds the clock at the ends of its
-    // 16-bit range, and the program keeps its own place.
+// Without a window manager, so that only the program places its window.
+TEST_F(ClockOnDesktop,
+       APlaceWhollyOffTheScreenStartsItAtTheDefaultAndAShrinkingScreenBringsItBack) {
     Desktop bare;
     ASSERT_TRUE(bare.Start(Home() + "/bare", Desktop::Shell::ServerOnly)) << bare.Problem();
-    support::WriteDword("x", 100000);
-    support::WriteDword("y", -70000);
-    pid_t pid = bare.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
-                            {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
-                            Home() + "/bare.log");
-    std::optional<Geometry> g;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            auto found = bare.FindWindows(kClockClass);
-            return !found.empty() && (g = bare.GeometryOf(found.front())) && g->viewable;
-        },
-        10s));
-    EXPECT_EQ(g->x, 32767);
-    EXPECT_EQ(g->y, -32768);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(bare.WaitExit(pid, 10s), 0);
-    EXPECT_EQ(support::ReadDword("x"), 100000);
-    EXPECT_EQ(support::ReadDword("y"), -70000);
-    // openbox brings such a window back to the screen's edge: the clock's
-    // rectangle, and so the place it saves, is where it really is.
-    unsigned long clock = StartClock();
-    ASSERT_NE(clock, 0u);
-    Geometry placed = Where(clock);
-    EXPECT_LT(placed.x, kScreenWidth);
-    EXPECT_GT(placed.y + placed.height, 0);
-    EXPECT_EQ(Terminate(), 0);
-    EXPECT_EQ(support::ReadDword("x"), placed.x);
-    EXPECT_EQ(support::ReadDword("y"), placed.y);
+    // The clock stored at (x, y) stands at (wantX, wantY), once the screen has
+    // become `screenAfter` when one is given, and saves that place at the end.
+    auto run = [&](int x, int y, const std::string& screenAfter, int wantX, int wantY) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " " + screenAfter);
+        support::WriteDword("x", x);
+        support::WriteDword("y", y);
+        pid_t pid = bare.Launch(
+            {QUORVANE_BINARY_DIR "/src/quorvane"},
+            {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
+            Home() + "/bare.log");
+        unsigned long clock = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                auto found = bare.FindWindows(kClockClass);
+                clock = found.empty() ? 0 : found.front();
+                return clock != 0 && bare.GeometryOf(clock).value_or(Geometry{}).viewable;
+            },
+            10s));
+        if (!screenAfter.empty()) {
+            // xrandr complains that the output no longer fits, and shrinks the screen all the same.
+            bare.Tool("xrandr --fb " + screenAfter + " 2>/dev/null");
+            ASSERT_EQ(
+                bare.Tool("xdpyinfo | sed -n 's/ *dimensions: *\\([0-9x]*\\) pixels.*/\\1/p'"),
+                screenAfter + "\n");
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                auto g = bare.GeometryOf(clock).value_or(Geometry{});
+                return g.x == wantX && g.y == wantY;
+            },
+            5s))
+            << bare.GeometryOf(clock).value_or(Geometry{}).x << ","
+            << bare.GeometryOf(clock).value_or(Geometry{}).y;
+        // The stored values stay until the exit saves where the clock stands.
+        EXPECT_EQ(support::ReadDword("x"), x);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(bare.WaitExit(pid, 10s), 0);
+        EXPECT_EQ(support::ReadDword("x"), wantX);
+        EXPECT_EQ(support::ReadDword("y"), wantY);
+        if (!screenAfter.empty())
+            bare.Tool("xrandr --fb " + std::to_string(kScreenWidth) + "x" +
+                      std::to_string(kScreenHeight) + " 2>/dev/null");
+    };
+    // Saved on a larger screen: wholly off this one, it starts at the default place.
+    run(1820, 1030, "", kScreenWidth - 100, kScreenHeight - 50);
+    run(100000, -70000, "", kScreenWidth - 100, kScreenHeight - 50);
+    // One pixel on the screen is enough to stay.
+    run(-49, kScreenHeight - 1, "", -49, kScreenHeight - 1);
+    // The screen shrinks under it: wholly outside, it comes just inside; a
+    // clock still partly on the smaller screen stays where it is.
+    run(1200, 900, "800x600", 750, 550);
+    run(780, 300, "800x600", 780, 300);
 }
 
 TEST_F(ClockOnDesktop, ASecondStartEndsAtOnceWithCodeZero) {

@@ -89,10 +89,7 @@ void HandleEvent(XEvent& event) {
     if (event.type == ClientMessage && xid == Root()) return TrayManagerEvent(event);
     if (event.type == DestroyNotify) TrayManagerEvent(event);
     if (IsTrayWindow(xid)) return TrayEvent(event);
-    if (event.type == ConfigureNotify && event.xconfigure.window == Root()) {
-        SetDesktopSize(event.xconfigure.width, event.xconfigure.height);
-        return;
-    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == Root()) return ScreenResized(event.xconfigure);
     if (event.type == ConfigureNotify) {
         if (HWND framed = WindowOfFrame(xid)) return FrameMoved(framed);
     }

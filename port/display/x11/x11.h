@@ -184,6 +184,8 @@ void PaintBeyond(HWND hwnd, ::Window xid, GC gc, int width, int height, unsigned
 
 // Events (events.cpp).
 void HandleEvent(XEvent& event);
+// The root's new size (randr.cpp).
+void ScreenResized(const XConfigureEvent& event);
 // The virtual key of a key event, or 0 for keys the program never sees.
 UINT VirtualKeyOf(KeySym keysym);
 
