@@ -5,6 +5,8 @@
 
 #include "display/display.h"
 #include "shell/notify_icon.h"
+#include "user/input.h"
+#include "user/window.h"
 #ifdef PORT_HAVE_SNI
 #include "shell/sni/sni.h"
 #endif
@@ -63,6 +65,17 @@ void WithdrawIcon(HWND owner, UINT id) {
 
 void RerouteIcons() {
     for (const NotifyIcon* icon : NotifyIcons()) ShowIcon(icon->owner, icon->id);
+}
+
+void TrayAppeared() {
+    UINT message = RegisterWindowMessageA("TaskbarCreated");
+    if (message == 0) return;
+    // Posted, as a broadcast is: each window hears of it from its own loop.
+    for (HWND hwnd : user::TopLevelOrder()) {
+        const user::Window* window = user::FindWindowEntry(hwnd);
+        if (window != nullptr && !window->desktop && window->parent == nullptr)
+            PostMessageA(hwnd, message, 0, 0);
+    }
 }
 
 }  // namespace port::shell

@@ -15,5 +15,11 @@ void WithdrawIcon(HWND owner, UINT id);
 // A watcher came or went: every icon moves to the protocol now in use, so
 // that none is shown twice and none is lost.
 void RerouteIcons();
+// A tray appeared (an XEmbed tray manager, a StatusNotifierWatcher): the
+// top-level windows are told with the registered message "TaskbarCreated",
+// as the platform's shell tells them when it starts, so that programs add
+// their icons again. The layer has moved its own records over already: for
+// them NIM_ADD fails, as for an icon the shell shows, and NIM_MODIFY works.
+void TrayAppeared();
 
 }  // namespace port::shell

@@ -2,6 +2,7 @@
 #include "port/testing.h"
 #include "shell/icon_menu.h"
 #include "shell/notify_icon.h"
+#include "shell/tray_route.h"
 #include "text/engine.h"
 #include "user/input.h"
 #include "user/menu_popup.h"
@@ -61,6 +62,8 @@ std::vector<NotifyIconInfo> NotifyIcons() {
 }
 
 void NotifyIconMouse(HWND owner, UINT id, UINT mouseMessage) { shell::NotifyIconEvent(owner, id, mouseMessage); }
+
+void TrayAppeared() { shell::TrayAppeared(); }
 
 HMENU HostAsksForIconMenu(HWND owner, UINT id) { return shell::AskIconMenu(owner, id).menu; }
 

@@ -14,6 +14,7 @@ NOTIFYICONDATA_V1 g_nid;
 // On 32-bit Windows the record must be exactly the 88 bytes the shell expects.
 typedef char NidSizeCheck[(sizeof(void*) != 4 || sizeof(NOTIFYICONDATA_V1) == 88) ? 1 : -1];
 HICON g_hiconTray = NULL;
+UINT g_uMsgTaskbarCreated = 0;
 
 int g_bDragging = 0;
 POINT g_ptDrag;

@@ -33,6 +33,8 @@ typedef struct tagNOTIFYICONDATA_V1 {
 extern HMENU g_hMenu;
 extern NOTIFYICONDATA_V1 g_nid;
 extern HICON g_hiconTray;
+// The shell's "TaskbarCreated" message, 0 until registered (shell/tray).
+extern UINT g_uMsgTaskbarCreated;
 
 // Dragging (shell/drag).
 extern int g_bDragging;

@@ -13,6 +13,9 @@ static const int kTrayIconSize = 16;
 
 void InitTrayAndMenu(HWND hwnd, HINSTANCE hInstance)
 {
+    // A shell that starts (again, after it ended) tells every top-level
+    // window so with this message; its notification area knows no icons.
+    g_uMsgTaskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     g_hMenu = LoadMenuA(hInstance, MAKEINTRESOURCEA(IDR_RBUTTONMENU));
     CheckMenuItem(g_hMenu, IDM_TOPMOST, g_bDispOnTop ? MF_CHECKED : MF_UNCHECKED);
     g_hiconTray = (HICON)LoadImageA(hInstance, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
@@ -38,6 +41,15 @@ void RemoveTrayAndMenu(void)
 {
     DestroyMenu(g_hMenu);
     Shell_NotifyIconA(NIM_DELETE, (PNOTIFYICONDATAA)&g_nid);
+}
+
+void OnTaskbarCreated(void)
+{
+    // A shell that kept the icon refuses to add it twice: it is brought up
+    // to date instead.
+    if (!Shell_NotifyIconA(NIM_ADD, (PNOTIFYICONDATAA)&g_nid)) {
+        Shell_NotifyIconA(NIM_MODIFY, (PNOTIFYICONDATAA)&g_nid);
+    }
 }
 
 void OnTrayNotify(WPARAM wParam, LPARAM lParam)

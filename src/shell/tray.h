@@ -11,6 +11,9 @@ void InitTrayAndMenu(HWND hwnd, HINSTANCE hInstance);
 // Called from WM_DESTROY: destroys the menu and removes the tray icon.
 void RemoveTrayAndMenu(void);
 
+// The shell's "TaskbarCreated": the icon is added again.
+void OnTaskbarCreated(void);
+
 void OnTrayNotify(WPARAM wParam, LPARAM lParam);
 void OnRButtonUp(WPARAM keys, int x, int y);
 void OnKeyUp(WPARAM vk, LPARAM keyData);

@@ -21,6 +21,11 @@ static int MouseY(LPARAM lParam)
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // A registered message has no constant to switch on.
+    if (msg == g_uMsgTaskbarCreated && g_uMsgTaskbarCreated != 0) {
+        OnTaskbarCreated();
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE:
         return OnCreate(hwnd, (const CREATESTRUCTA*)lParam);

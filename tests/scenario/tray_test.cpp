@@ -71,6 +71,40 @@ TEST_F(TrayTest, TheIconIsTheSmallImageWithItsTipAndCallback) {
     EXPECT_EQ(icons[0].pixels[1 * 16 + 8], 0x00FF00u);  // the lime mark at 12
 }
 
+// A tray host that starts anew announces itself with "TaskbarCreated". A
+// new one knows no icons, and the clock adds its own again; one that kept
+// the icon (the layer re-docks by itself) refuses the second add, and the
+// clock's record is brought up to date instead. Either way there is one.
+TEST_F(TrayTest, TaskbarCreatedBringsTheIconBackOnceWhetherTheTrayLostItOrNot) {
+    Start();
+    auto expectOneWorkingIcon = [&](const char* when) {
+        auto icons = port::testing::NotifyIcons();
+        ASSERT_EQ(icons.size(), 1u) << when;
+        EXPECT_EQ(icons[0].owner, g_hWnd) << when;
+        EXPECT_EQ(icons[0].id, 1u) << when;
+        EXPECT_EQ(icons[0].callbackMessage, 0x8064u) << when;
+        EXPECT_EQ(icons[0].tip, "Quorvane") << when;
+        EXPECT_EQ(icons[0].width, 16) << when;
+        port::testing::NotifyIconMouse(g_hWnd, 1, WM_RBUTTONUP);
+        EXPECT_TRUE(RunWithMenu()) << when;
+    };
+    EXPECT_NE(g_uMsgTaskbarCreated, 0u);
+    EXPECT_EQ(g_uMsgTaskbarCreated, RegisterWindowMessageA("TaskbarCreated"));
+    port::testing::TrayAppeared();
+    Run();
+    expectOneWorkingIcon("the tray kept the icon");
+    // The tray that ended took the icon with it.
+    Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<PNOTIFYICONDATAA>(&g_nid));
+    ASSERT_TRUE(port::testing::NotifyIcons().empty());
+    port::testing::TrayAppeared();
+    Run();
+    expectOneWorkingIcon("a new tray");
+    EXPECT_TRUE(port::testing::DebugLines().empty());
+    SendMessageA(g_hWnd, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(port::testing::NotifyIcons().empty());
+}
+
 TEST_F(TrayTest, OnlyTheRightButtonsReleaseOnTheIconOpensThePopup) {
     Start();
     for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE}) {

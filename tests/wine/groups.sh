@@ -291,6 +291,53 @@ group_menu() {
   expect "tray icon removed" "$gone" 1
 }
 
+# tray_shown WANT: waits up to 2 s until the notification area is shown (1)
+# or gone (0); prints what it was last.
+tray_shown() {
+  local seen
+  for _ in $(seq 20); do
+    seen=$(field tray_visible "$(drv tray)")
+    [ "$seen" = "$1" ] && break
+    sleep 0.1
+  done
+  echo "$seen"
+}
+
+# The icon after the shell restarts. Wine's own tray host neither restarts
+# apart from its desktop nor says when an X tray comes, so the driver plays
+# the new shell: it takes the icon away, as a shell that ended takes every
+# icon with it, and broadcasts "TaskbarCreated" as a shell that starts does.
+group_tray() {
+  needs_resources
+  reg_set x 400; reg_set y 300
+  start_clock
+  expect "tray icon shown" "$(tray_shown 1)" 1
+  local out tray icon_x icon_y
+  out=$(drv shell-restart lost)
+  expect "the old shell's icon taken away" "$(field deleted "$out")" 1
+  expect "TaskbarCreated broadcast" "$(field broadcast "$out")" 1
+  expect "the icon is back" "$(tray_shown 1)" 1
+  tray=$(drv tray)
+  expect "one icon, the 16 x 16 image" "$(field icon_size "$tray")" 15x15
+  IFS=, read -r icon_x icon_y <<<"$(field icon "$tray")"
+  drv cursor "${icon_x:-0}" "${icon_y:-0}" >/dev/null
+  drv button right down; drv button right up
+  menu_at "right-click on the icon that came back" "$icon_x" "$icon_y" 1
+  key $VK_ESCAPE
+  drv menu-gone 2000 || fail "Esc closes the menu"
+  # A shell that kept the icon: the clock's second add is refused, and the
+  # icon stays one.
+  out=$(drv shell-restart)
+  expect "TaskbarCreated broadcast again" "$(field broadcast "$out")" 1
+  sleep 0.5
+  tray=$(drv tray)
+  expect "still shown" "$(field tray_visible "$tray")" 1
+  expect "still one icon" "$(field icon_size "$tray")" 15x15
+  drv send $WM_COMMAND $IDM_EXIT 0 >/dev/null
+  expect_closed "Exit after the restarts"
+  expect "the icon goes with the clock" "$(tray_shown 0)" 0
+}
+
 # open_dialog [FACE POINTS]: the version dialog through the tray menu; the
 # template's font when it is not the Japanese one.
 open_dialog() {

@@ -3,7 +3,7 @@
 # outside by our driver (driver/) and by `wine reg`.
 #
 #   run.sh prefix    make the Wine prefix that every group starts from a copy of
-#   run.sh GROUP     run one group of checks: window placement close drag menu dialog english
+#   run.sh GROUP     run one group of checks: window placement close drag menu tray dialog english
 #                    face soak install install_upgrade install_pages install_machine (the installer
 #                    and the zip, install.sh) version (the exe's version information, manifest
 #                    and header, release.sh) conformance (the probes of tests/conformance on the
@@ -267,7 +267,7 @@ end_group() {
 
 case "$group" in
   prefix) make_prefix ;;
-  window | placement | close | drag | menu | dialog | english | face | soak | install | \
+  window | placement | close | drag | menu | tray | dialog | english | face | soak | install | \
     install_upgrade | install_pages | install_machine | version | conformance)
     begin_group
     "group_$group"

@@ -534,6 +534,57 @@ TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysM
     close(commands);
 }
 
+// A tray that starts anew is announced to the owner with "TaskbarCreated",
+// as the platform's shell announces itself: trayer restarted, xfce4-panel
+// started in its place and restarted. The owner's add is refused (the
+// layer moved the icon over already) and its NIM_MODIFY taken; the icon is
+// there once after each.
+TEST_F(ClockWithStatusTray, ANewTrayIsAnnouncedWithTaskbarCreatedAndTheIconStaysOne) {
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    std::string probeLog = Home() + "/probe.log", fifo = Home() + "/probe.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> env = bus_.Env();
+    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
+    pid_t probe =
+        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    ASSERT_TRUE(WaitUntil([&] { return DockedIcon().has_value(); }, 10s));
+    const std::string kAnswer = "taskbar-created add=0 modify=1\n";
+    auto announced = [&](size_t times) {
+        return WaitUntil([&] { return CountOf(ReadAll(probeLog), kAnswer) >= times; }, 10s);
+    };
+    EXPECT_EQ(CountOf(ReadAll(probeLog), "taskbar-created"), 0u);
+
+    desktop_.StopTrayer();
+    ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+    EXPECT_TRUE(announced(1)) << ReadAll(probeLog);
+    EXPECT_TRUE(WaitUntil([&] { return DockedIcon().has_value(); }, 10s));
+    EXPECT_EQ(XEmbedIcons().size(), 1u);
+
+    // The panel is a watcher and an XEmbed tray: one announcement or two.
+    desktop_.StopTrayer();
+    size_t before = CountOf(ReadAll(probeLog), kAnswer);
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    EXPECT_TRUE(announced(before + 1)) << ReadAll(probeLog);
+    EXPECT_TRUE(RegisteredItem().has_value());
+    before = CountOf(ReadAll(probeLog), kAnswer);
+    ASSERT_TRUE(bus_.StopPanel());
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    EXPECT_TRUE(announced(before + 1)) << ReadAll(probeLog);
+    EXPECT_TRUE(RegisteredItem().has_value());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(bus_.RegisteredItems().size(), 1u);
+    EXPECT_TRUE(XEmbedIcons().empty()) << "a second icon, by XEmbed";
+    // Every announcement was answered the same way: never a second icon.
+    std::string log = ReadAll(probeLog);
+    EXPECT_EQ(CountOf(log, "taskbar-created"), CountOf(log, kAnswer)) << log;
+
+    int commands = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(commands, 0);
+    ASSERT_EQ(write(commands, "quit\n", 5), 5);
+    EXPECT_EQ(desktop_.WaitExit(probe, 10s), 0);
+    close(commands);
+}
+
 // A watcher that no host serves would make the icon one nobody sees: the
 // icon stays by XEmbed until the watcher says a host came.
 TEST_F(ClockWithStatusTray, AWatcherWithoutAHostLeavesTheIconToXEmbedUntilAHostComes) {

@@ -2,7 +2,9 @@
 // window whose icon changes on commands read from a FIFO ("tip TEXT",
 // "icon SIDE", "delete", "add", "quit"), and which prints each callback
 // message it gets with the cursor's place then, so that a test sees exactly
-// what a click over the bus delivers. It runs on the real display and wait
+// what a click over the bus delivers. On "TaskbarCreated" it adds its icon
+// again as a tray program does (NIM_MODIFY when the add is refused), and
+// prints what each call answered. It runs on the real display and wait
 // of the layer, the FIFO read as one of the wait's wake sources.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@ constexpr UINT kCallback = WM_APP + 100;
 HWND g_window = nullptr;
 NOTIFYICONDATAA g_nid{};
 int g_fifo = -1;
+UINT g_taskbarCreated = 0;
 std::string g_pending;
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -33,6 +36,14 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         std::printf("notify %u 0x%lx at %ld,%ld\n", static_cast<unsigned>(wParam),
                     static_cast<unsigned long>(lParam), static_cast<long>(at.x),
                     static_cast<long>(at.y));
+        std::fflush(stdout);
+        return 0;
+    }
+    if (message == g_taskbarCreated && message != 0) {
+        g_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        BOOL added = Shell_NotifyIconA(NIM_ADD, &g_nid);
+        BOOL modified = added ? FALSE : Shell_NotifyIconA(NIM_MODIFY, &g_nid);
+        std::printf("taskbar-created add=%d modify=%d\n", added, modified);
         std::fflush(stdout);
         return 0;
     }
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
     // Read and write, so that the FIFO never reads as closed between writers.
     g_fifo = open(argv[1], O_RDWR | O_NONBLOCK);
     if (g_fifo < 0 || !port::display::AddWakeSource(g_fifo, OnCommands)) return 1;
+    g_taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     WNDCLASSA wc{};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = port::testing::Instance();

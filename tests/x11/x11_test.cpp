@@ -393,6 +393,30 @@ TEST_F(ClockOnDesktop, TheIconIsDockedInTheTrayAndItsRightClickOpensTheMenu) {
     EXPECT_TRUE(WaitUntil([&] { return !DockedIcon(desktop_).has_value(); }, 5s));
 }
 
+// trayer restarted twice: the layer docks the icon in each new tray, and the
+// clock, told with "TaskbarCreated", adds it again; there is one icon, and it
+// still opens the menu.
+TEST_F(ClockOnDesktop, TheIconComesBackOnceInARestartedTrayAndStillOpensTheMenu) {
+    if (!TrayBuilt() || !MenusBuilt()) GTEST_SKIP() << "tray icons or menus are not in this build of the layer yet";
+    ASSERT_NE(StartClock(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return DockedIcon(desktop_).has_value(); }, 10s));
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        desktop_.StopTrayer();
+        ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
+        std::optional<unsigned long> icon;
+        ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(desktop_)).has_value(); }, 10s));
+        std::this_thread::sleep_for(300ms);  // time for a second icon to show, were one made
+        EXPECT_EQ(desktop_.FindWindows("Quorvane").size(), 1u);
+        Geometry g = Where(*icon);
+        Click(g.x + g.width / 2, g.y + g.height / 2, 3);
+        ASSERT_TRUE(OpenMenu().has_value());
+        desktop_.Tool("xdotool key Escape");
+        EXPECT_TRUE(MenuClosed());
+    }
+    EXPECT_EQ(Terminate(), 0);
+}
+
 TEST_F(ClockOnDesktop, TheVersionDialogIsTransientModalDecoratedAndClosesWithEnterOrItsCloseButton) {
     if (!MenusBuilt() || !DialogsBuilt()) GTEST_SKIP() << "menus or dialogs are not in this build of the layer yet";
     unsigned long clock = StartClockAt(600, 500);

@@ -9,6 +9,7 @@
 #include "display/scale.h"
 #include "display/x11/x11.h"
 #include "shell/notify_icon.h"
+#include "shell/tray_route.h"
 #include "user/input.h"
 
 namespace port::display::x11 {
@@ -262,15 +263,19 @@ void TrayEvent(const XEvent& event) {
 void TrayManagerEvent(const XEvent& event) {
     if (event.type == ClientMessage && event.xclient.message_type == TheAtoms().manager &&
         static_cast<Atom>(event.xclient.data.l[1]) == TheAtoms().traySelection) {
-        if (LookForManager() != 0)
+        if (LookForManager() != 0) {
             for (Icon& icon : g_icons) Dock(icon);
+            shell::TrayAppeared();
+        }
     } else if (event.type == DestroyNotify && g_manager != 0 && event.xdestroywindow.window == g_manager) {
         // The tray went away, and its save-set may put the icons on the
         // desktop: they go, and are made again for the next tray.
         g_manager = 0;
         for (Icon& icon : g_icons) FreeWindow(icon);
-        if (LookForManager() != 0)
+        if (LookForManager() != 0) {
             for (Icon& icon : g_icons) Dock(icon);
+            shell::TrayAppeared();
+        }
     }
 }
 

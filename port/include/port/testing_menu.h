@@ -48,6 +48,9 @@ struct NotifyIconInfo {
 std::vector<NotifyIconInfo> NotifyIcons();
 // Mouse input on a notification icon, as the tray reports it.
 void NotifyIconMouse(HWND owner, UINT id, UINT mouseMessage);
+// A tray host started (again): what the layer does when a real display
+// finds a new tray or watcher, "TaskbarCreated" posted to the top-level windows.
+void TrayAppeared();
 
 // A tray host that shows the icon's menu itself: the menu a right click on
 // the icon opens (null for none), asked without any popup opening...

@@ -49,6 +49,7 @@ DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void*) {
             g_changed = true;
             g_registrations.clear();
             for (Item& item : Items()) item.registered = false;
+            if (g_watcherThere) TrayAppeared();
         }
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include <shellapi.h>
+
 namespace driver {
 
 namespace {
@@ -375,6 +377,25 @@ int Tray(char**) {
     return 0;
 }
 
+// A shell that restarts: the one that ended took the clock's icon with it
+// (with "lost"; the platform's tray forgets it as a dead shell's does), and
+// the new one tells every top-level window that it has started, as the
+// shell broadcasts "TaskbarCreated".
+int ShellRestart(char** argv) {
+    HWND clock = FindClock();
+    if (clock == NULL) return 1;
+    if (argv[0] != nullptr && std::strcmp(argv[0], "lost") == 0) {
+        NOTIFYICONDATAA nid = {};
+        nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        nid.hWnd = clock;
+        nid.uID = 1;
+        Print("deleted", "%d", Shell_NotifyIconA(NIM_DELETE, &nid) ? 1 : 0);
+    }
+    UINT message = RegisterWindowMessageA("TaskbarCreated");
+    Print("broadcast", "%d", message != 0 && PostMessageA(HWND_BROADCAST, message, 0, 0) ? 1 : 0);
+    return 0;
+}
+
 // Which of the menu and the dialog an exe carries among its resources.
 int Resources(char** argv) {
     HMODULE module = LoadLibraryExA(argv[0], NULL, LOAD_LIBRARY_AS_DATAFILE);
@@ -424,6 +445,7 @@ const Command kCommands[] = {
     {"click-close", 0, ClickClose, ": click the dialog's close button"},
     {"list", 0, List, ": every top-level window"},
     {"tray", 0, Tray, ": the notification area and the icon in it"},
+    {"shell-restart", 0, ShellRestart, "[lost]: a new shell's TaskbarCreated, the icon lost first"},
     {"resources", 1, Resources, "EXE: whether it carries the menu and the dialog"},
     {"version", 1, VersionInfo, "EXE: its version information (GetFileVersionInfoA)"},
     {"resource-list", 1, ResourceList, "EXE: each resource with its size and hash"},
