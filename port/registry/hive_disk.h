@@ -80,10 +80,17 @@ LSTATUS ReadHive(int dir, HiveRead& read);
 LSTATUS MoveAside(int dir);
 // Temporary files left by writers that died; only called with the lock held.
 void RemoveStaleTemps(int dir);
-// Writes `text` to a temporary file, flushes it and renames it over the hive.
+// Writes `text` to a temporary file, starts its writeback and renames it over
+// the hive, without waiting for the disk.
 // Its modification time is made later than `replaced`, the time of the hive
 // it replaces. `written` gets the new hive's stamp when it can be told.
 LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
                     std::optional<FileStamp>& written);
+
+// What the last failed step could not do, and why ("cannot make the folder
+// /x/y: Not a directory"); empty when none has failed since it was cleared.
+const std::string& WriteProblem();
+void ClearWriteProblem();
+void NoteWriteProblem(std::string problem);
 
 }  // namespace port::reg

@@ -1,6 +1,7 @@
 // Reading the hive file, and replacing it under its lock so that a writer
 // killed at any instant leaves either the old hive or the new one, and two
-// writers never undo each other's change.
+// writers never undo each other's change. A step that fails notes what it
+// could not do and why, for the one line the host program prints.
 #include "registry/hive_disk.h"
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "kernel/faults.h"
 #include "registry/hive_file.h"
@@ -23,6 +25,8 @@ constexpr std::string_view kTempPrefix = "hkcu.reg.tmp-";
 constexpr const char* kCorruptPrefix = "hkcu.reg.corrupt-";
 constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
+
+std::string g_problem;  // what the failing step could not do, and why
 
 LSTATUS FromErrno(int error, LSTATUS otherwise) {
     switch (error) {
@@ -37,8 +41,27 @@ LSTATUS FromErrno(int error, LSTATUS otherwise) {
     }
 }
 
+// Notes that the call just made failed, as "what path: reason", and gives
+// the matching status. errno is read before anything is allocated.
+LSTATUS Failed(const char* what, const std::string& path, LSTATUS otherwise, int error = errno) {
+    g_problem = std::string(what) + " " + path + ": " + std::strerror(error);
+    return FromErrno(error, otherwise);
+}
+
+std::string HivePath() {
+    return HiveFolder() + "/" + kHiveName;
+}
+
+// Sets the mode only where it differs: a change of mode is a change of the
+// file system's journal, which a busy disk makes wait.
+bool KeepMode(int fd, mode_t mode) {
+    struct stat st {};
+    return (fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode) || fchmod(fd, mode) == 0;
+}
+
 LSTATUS SyncFolder(int dir) {
-    return fsync(dir) == 0 ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTWRITE);
+    int error = fsync(dir) == 0 ? 0 : errno;
+    return error == 0 ? ERROR_SUCCESS : Failed("cannot sync", HiveFolder(), ERROR_CANTWRITE, error);
 }
 
 // mkdir -p with mode 0700 for every folder it makes (chmod, as the umask may
@@ -48,12 +71,13 @@ LSTATUS MakeFolders(const std::string& folder) {
         std::string prefix = folder.substr(0, slash);
         if (mkdir(prefix.c_str(), kPrivateFolder) == 0) {
             if (chmod(prefix.c_str(), kPrivateFolder) != 0)
-                return FromErrno(errno, ERROR_CANTWRITE);
+                return Failed("cannot make private the folder", prefix, ERROR_CANTWRITE);
             std::string parent = prefix.substr(0, prefix.rfind('/'));
-            Fd up(open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!up || fsync(up.get()) != 0) return FromErrno(errno, ERROR_CANTWRITE);
+            if (parent.empty()) parent = "/";
+            Fd up(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!up || fsync(up.get()) != 0) return Failed("cannot sync", parent, ERROR_CANTWRITE);
         } else if (errno != EEXIST) {
-            return FromErrno(errno, ERROR_CANTWRITE);
+            return Failed("cannot make the folder", prefix, ERROR_CANTWRITE);
         }
         if (slash == std::string::npos) return ERROR_SUCCESS;
     }
@@ -115,25 +139,33 @@ FileStamp StampOf(const struct stat& st) {
 
 LSTATUS OpenFolder(bool create, Fd& dir) {
     std::string folder = HiveFolder();
-    if (folder.empty()) return ERROR_CANTOPEN;
+    if (folder.empty()) {
+        g_problem = "no folder for them: neither $XDG_CONFIG_HOME nor $HOME names one";
+        return ERROR_CANTOPEN;
+    }
     dir = Fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir && errno == ENOENT && create) {
         if (LSTATUS status = MakeFolders(folder)) return status;
         dir = Fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    if (!dir) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : FromErrno(errno, ERROR_CANTOPEN);
+    if (!dir) {
+        if (errno == ENOENT) return ERROR_FILE_NOT_FOUND;
+        return Failed("cannot open the folder", folder, ERROR_CANTOPEN);
+    }
     struct stat st {};
     if (create && fstat(dir.get(), &st) == 0 && (st.st_mode & 07777) != kPrivateFolder &&
         fchmod(dir.get(), kPrivateFolder) != 0)
-        return FromErrno(errno, ERROR_CANTWRITE);
+        return Failed("cannot make private the folder", folder, ERROR_CANTWRITE);
     return ERROR_SUCCESS;
 }
 
 LSTATUS Lock(int dir, Fd& lock) {
+    const std::string path = HiveFolder() + "/" + kLockName;
     lock = Fd(openat(dir, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile));
-    if (!lock || fchmod(lock.get(), kPrivateFile) != 0) return FromErrno(errno, ERROR_CANTOPEN);
+    if (!lock || !KeepMode(lock.get(), kPrivateFile))
+        return Failed("cannot lock", path, ERROR_CANTOPEN);
     while (flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return FromErrno(errno, ERROR_CANTOPEN);
+        if (errno != EINTR) return Failed("cannot lock", path, ERROR_CANTOPEN);
     return ERROR_SUCCESS;
 }
 
@@ -148,13 +180,14 @@ std::optional<FileStamp> StampHive(int dir) {
 // limit only the first line counts: it may name a later build's format.
 LSTATUS ReadHive(int dir, HiveRead& out) {
     out = HiveRead{};
+    const std::string hive = HivePath();
     out.found = Found::kUnusable;
     clock_gettime(CLOCK_REALTIME, &out.before);
     struct stat st {};
     if (fstatat(dir, kHiveName, &st, 0) != 0) {
         if (errno == ENOENT) out.found = Found::kMissing;  // a dangling link too
         return errno == ENOENT || errno == ELOOP ? ERROR_SUCCESS
-                                                 : FromErrno(errno, ERROR_CANTREAD);
+                                                 : Failed("cannot read", hive, ERROR_CANTREAD);
     }
     if (!S_ISREG(st.st_mode)) return ERROR_SUCCESS;
     // Should the name change in between, what was opened is checked again,
@@ -162,9 +195,9 @@ LSTATUS ReadHive(int dir, HiveRead& out) {
     Fd fd(openat(dir, kHiveName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
         if (errno == ENOENT) out.found = Found::kMissing;
-        return errno == ENOENT ? ERROR_SUCCESS : FromErrno(errno, ERROR_CANTREAD);
+        return errno == ENOENT ? ERROR_SUCCESS : Failed("cannot read", hive, ERROR_CANTREAD);
     }
-    if (fstat(fd.get(), &st) != 0) return FromErrno(errno, ERROR_CANTREAD);
+    if (fstat(fd.get(), &st) != 0) return Failed("cannot read", hive, ERROR_CANTREAD);
     if (!S_ISREG(st.st_mode)) return ERROR_SUCCESS;
     out.stamp = StampOf(st);
     constexpr size_t kFirstBytes = 4096;
@@ -175,7 +208,7 @@ LSTATUS ReadHive(int dir, HiveRead& out) {
     while (out.text.size() <= most) {
         ssize_t n = read(fd.get(), buffer, sizeof buffer);
         if (n == 0) break;
-        if (n < 0 && errno != EINTR) return FromErrno(errno, ERROR_CANTREAD);
+        if (n < 0 && errno != EINTR) return Failed("cannot read", hive, ERROR_CANTREAD);
         if (n > 0) out.text.append(buffer, static_cast<size_t>(n));
     }
     if (out.text.size() > HiveSizeLimit()) whole = false;  // grown since the fstat
@@ -185,6 +218,7 @@ LSTATUS ReadHive(int dir, HiveRead& out) {
 }
 
 LSTATUS MoveAside(int dir) {
+    const std::string hive = HivePath();
     char stamp[32] = "";
     std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -196,13 +230,16 @@ LSTATUS MoveAside(int dir) {
         if (renameat2(dir, kHiveName, dir, name.c_str(), RENAME_NOREPLACE) == 0)
             return SyncFolder(dir);
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno, ERROR_CANTWRITE);
+        if (errno != EINVAL && errno != ENOSYS)
+            return Failed("cannot move aside the unreadable", hive, ERROR_CANTWRITE);
         // No exclusive rename on this file system; a link never replaces either.
         if (linkat(dir, kHiveName, dir, name.c_str(), 0) == 0) {
-            if (unlinkat(dir, kHiveName, 0) != 0) return FromErrno(errno, ERROR_CANTWRITE);
+            if (unlinkat(dir, kHiveName, 0) != 0)
+                return Failed("cannot move aside the unreadable", hive, ERROR_CANTWRITE);
             return SyncFolder(dir);
         }
-        if (errno != EEXIST) return FromErrno(errno, ERROR_CANTWRITE);
+        if (errno != EEXIST)
+            return Failed("cannot move aside the unreadable", hive, ERROR_CANTWRITE);
     }
     return ERROR_CANTWRITE;
 }
@@ -222,23 +259,36 @@ void RemoveStaleTemps(int dir) {
     closedir(listing);
 }
 
+// The new hive is written beside the old one and renamed over it, so that
+// readers see one or the other whole. The call does not wait for the disk,
+// as the platform's registry does not: its data is sent on its way before
+// the rename, and the system writes it back within seconds. (Waiting, three
+// values saved at exit held the process for six waits of the disk: up to a
+// second on a slow or busy one, after the window had gone.)
 LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
                     std::optional<FileStamp>& written) {
     written.reset();
+    const std::string folder = HiveFolder();
     std::string temp;
     Fd fd;
     for (int n = 0; !fd && n < 100; ++n) {
         temp = std::string(kTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(n);
         fd = Fd(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFile));
-        if (!fd && errno != EEXIST) return FromErrno(errno, ERROR_CANTWRITE);
+        if (!fd && errno != EEXIST) {
+            int error = errno;
+            return Failed("cannot write", folder + "/" + temp, ERROR_CANTWRITE, error);
+        }
     }
     if (!fd) return ERROR_CANTWRITE;
     struct stat made {};
-    bool done = fchmod(fd.get(), kPrivateFile) == 0 && WriteAll(fd.get(), text);
+    bool done = KeepMode(fd.get(), kPrivateFile) && WriteAll(fd.get(), text);
     if (done && replaced != nullptr) MakeLaterThan(fd.get(), *replaced);
-    done = done && fstat(fd.get(), &made) == 0 && fsync(fd.get()) == 0 && fd.Reset();
+    if (done) (void)sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    done = done && fstat(fd.get(), &made) == 0 && fd.Reset();
     int error = errno;
+    const char* what = "cannot write";
     if (done) {
+        what = "cannot replace";
         if (port::ShouldFail("renameat")) {
             error = EIO;
         } else if (renameat(dir, temp.c_str(), dir, kHiveName) == 0) {
@@ -248,13 +298,26 @@ LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
             if (fstatat(dir, kHiveName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 st.st_dev == made.st_dev && st.st_ino == made.st_ino)
                 written = StampOf(st);
-            return SyncFolder(dir);
+            return ERROR_SUCCESS;
         } else {
             error = errno;
         }
     }
     unlinkat(dir, temp.c_str(), 0);
-    return FromErrno(error, ERROR_CANTWRITE);
+    return Failed(what, done ? folder + "/" + kHiveName : folder + "/" + temp, ERROR_CANTWRITE,
+                  error);
+}
+
+const std::string& WriteProblem() {
+    return g_problem;
+}
+
+void ClearWriteProblem() {
+    g_problem.clear();
+}
+
+void NoteWriteProblem(std::string problem) {
+    g_problem = std::move(problem);
 }
 
 }  // namespace port::reg

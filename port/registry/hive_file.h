@@ -46,13 +46,19 @@ void SetHiveSizeLimit(size_t bytes);
 LSTATUS LoadHive(const Key*& root);
 
 // Under the hive's lock: takes the hive as it is now, lets `edit` change the
-// tree, and when edit sets `changed`, replaces the file (temporary file in the
-// same folder, fsync, rename, fsync of the folder) before returning. The
-// folder is made when missing. An error from edit is returned and nothing is
+// tree, and when edit sets `changed`, replaces the file (a temporary file in
+// the same folder, its writeback started, renamed over the hive) before
+// returning, without waiting for the disk. The folder is made when missing. An error from edit is returned and nothing is
 // written; so is ERROR_NOT_ENOUGH_QUOTA for a hive that would be over the
 // size limit, and ERROR_UNKNOWN_REVISION for a later build's hive.
 using HiveEdit = std::function<LSTATUS(Key& root, bool& changed)>;
 LSTATUS UpdateHive(const HiveEdit& edit);
+
+// Called when UpdateHive could not write: `problem` says what it could not
+// do and why, as "cannot make the folder /x/y: Not a directory". The host
+// program sets one to tell the user; null (the default) for none.
+using WriteFailureHandler = void (*)(const char* problem);
+void SetWriteFailureHandler(WriteFailureHandler handler);
 
 // Drops the tree kept in memory: the next call reads the file, as the first
 // call of a new process would.

@@ -11,6 +11,7 @@ namespace port::reg {
 namespace {
 
 size_t g_sizeLimit = 0;  // 0: kMaxHiveText
+WriteFailureHandler g_onWriteFailure = nullptr;
 
 // What the last read or write left. The layer is used by one thread.
 struct KeptHive {
@@ -139,7 +140,12 @@ LSTATUS EditAndWrite(const std::string& folder, int dir, const HiveEdit& edit) {
     if (status != ERROR_SUCCESS || !changed) return status;
     std::string text = SerialiseHive(kept.tree, kept.valid ? kept.textSize : 0);
     // Never a hive that the next read would refuse, and so put aside.
-    if (text.size() > HiveSizeLimit()) return ERROR_NOT_ENOUGH_QUOTA;
+    if (text.size() > HiveSizeLimit()) {
+        NoteWriteProblem("cannot write " + folder + "/" + kHiveName +
+                         ": it would pass the size limit of " + std::to_string(HiveSizeLimit()) +
+                         " bytes");
+        return ERROR_NOT_ENOUGH_QUOTA;
+    }
     std::optional<FileStamp> written;
     status = ReplaceHive(dir, text, replaced ? &*replaced : nullptr, written);
     if (status != ERROR_SUCCESS) return status;
@@ -192,7 +198,14 @@ LSTATUS LoadHive(const Key*& root) {
     return Current(folder, dir.get(), true);
 }
 
-LSTATUS UpdateHive(const HiveEdit& edit) {
+void SetWriteFailureHandler(WriteFailureHandler handler) {
+    g_onWriteFailure = handler;
+}
+
+namespace {
+
+// UpdateHive without the report of its failure.
+LSTATUS UpdateNow(const HiveEdit& edit) {
     std::string folder = HiveFolder();
     Fd dir;
     LSTATUS status = OpenFolder(true, dir);
@@ -210,6 +223,16 @@ LSTATUS UpdateHive(const HiveEdit& edit) {
         throw;
     }
     if (status != ERROR_SUCCESS) ForgetHive();
+    return status;
+}
+
+}  // namespace
+
+LSTATUS UpdateHive(const HiveEdit& edit) {
+    ClearWriteProblem();
+    LSTATUS status = UpdateNow(edit);
+    if (status != ERROR_SUCCESS && !WriteProblem().empty() && g_onWriteFailure != nullptr)
+        g_onWriteFailure(WriteProblem().c_str());
     return status;
 }
 

@@ -2,7 +2,7 @@
 // hive file. A key handle names a path below HKEY_CURRENT_USER, not a place
 // in memory: every call looks at the hive as it is on disk now (parsing it
 // again only when it has changed), so what other processes wrote is seen,
-// and every change is on disk before the call returns.
+// and every change is in the file before the call returns.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -69,11 +69,14 @@ LSTATUS CreateKey(const OpenKey& base, LPCSTR subKey, REGSAM access, PHKEY resul
                   LPDWORD disposition) {
     Path path;
     if (LSTATUS status = JoinPath(base.path, subKey, path)) return status;
-    // Most calls open a key that is there already: no lock, no write.
+    // Most calls open a key that is there already: no lock, no write. A hive
+    // that cannot be read is left to the write, which says why (a later
+    // build's hive is refused by both).
     const Key* root = nullptr;
-    if (LSTATUS status = LoadHive(root)) return status;
+    LSTATUS loaded = LoadHive(root);
+    if (loaded == ERROR_UNKNOWN_REVISION) return loaded;
     bool created = false;
-    if (FindPath(*root, path) == nullptr) {
+    if (loaded != ERROR_SUCCESS || FindPath(*root, path) == nullptr) {
         LSTATUS status = UpdateHive([&](Key& fresh, bool& changed) {
             MakePath(fresh, path, created);
             changed = created;
