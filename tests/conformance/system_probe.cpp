@@ -1,7 +1,8 @@
 // Probe: the registry calls (types, sizes, ERROR_MORE_DATA, missing keys and
 // values, handles) under a scratch key of the probe's own, and GDI objects
 // (selection into device contexts, deletion, stock objects, pixels). The
-// test that runs the probe deletes the scratch key afterwards.
+// test that runs the probe deletes the scratch key afterwards. And
+// RegisterWindowMessageA: which names give one number, and which none.
 #include "probe.h"
 
 using namespace probe;
@@ -196,11 +197,36 @@ void Gdi() {
 
 }  // namespace
 
+namespace {
+
+// The numbers differ between systems; what is written is whether a name
+// gives one in the registered range, and which names share it.
+void RegisteredMessages() {
+    UINT created = RegisterWindowMessageA("TaskbarCreated");
+    Line("TaskbarCreated in 0xC000-0xFFFF: %d", created >= 0xC000 && created <= 0xFFFF);
+    for (const char* name :
+         {"taskbarcreated", "TASKBARCREATED", "TaskbarCreated ", "TaskbarCreate"})
+        Line("\"%s\" the same: %d", name, RegisterWindowMessageA(name) == created);
+    UINT other = RegisterWindowMessageA("QuorvaneConformanceProbe");
+    Line("another name: in range %d, the same %d", other >= 0xC000 && other <= 0xFFFF,
+         other == created);
+    char name[300];
+    for (size_t length : {size_t{0}, size_t{255}, size_t{256}, size_t{299}}) {
+        std::memset(name, 'q', length);
+        name[length] = '\0';
+        Line("%zu bytes: %s", length, RegisterWindowMessageA(name) != 0 ? "a number" : "0");
+    }
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!RegisterProbeClass(instance)) return 1;
     Case("registry");
     Registry();
     Case("gdi");
     Gdi();
+    Case("registered messages");
+    RegisteredMessages();
     return 0;
 }
