@@ -260,11 +260,11 @@ void RemoveStaleTemps(int dir) {
 }
 
 // The new hive is written beside the old one and renamed over it, so that
-// readers see one or the other whole. The call does not wait for the disk,
-// as the platform's registry does not: its data is sent on its way before
-// the rename, and the system writes it back within seconds. (Waiting, three
-// values saved at exit held the process for six waits of the disk: up to a
-// second on a slow or busy one, after the window had gone.)
+// readers see one or the other whole. Its data reaches the disk before the
+// rename, so that a power cut can never leave an empty or torn hive under
+// the name; the folder is not flushed after it, as a rename lost that way
+// leaves the old hive, whole (and a wait fewer at each of the three writes
+// at exit).
 LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
                     std::optional<FileStamp>& written) {
     written.reset();
@@ -283,8 +283,7 @@ LSTATUS ReplaceHive(int dir, std::string_view text, const timespec* replaced,
     struct stat made {};
     bool done = KeepMode(fd.get(), kPrivateFile) && WriteAll(fd.get(), text);
     if (done && replaced != nullptr) MakeLaterThan(fd.get(), *replaced);
-    if (done) (void)sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    done = done && fstat(fd.get(), &made) == 0 && fd.Reset();
+    done = done && fstat(fd.get(), &made) == 0 && fsync(fd.get()) == 0 && fd.Reset();
     int error = errno;
     const char* what = "cannot write";
     if (done) {
