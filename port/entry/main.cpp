@@ -12,8 +12,8 @@
 #include "version.h"  // src/common
 #include "display/display.h"
 #include "display/session_signals.h"
+#include "kernel/module.h"
 #include "kernel/runtime_dir.h"
-#include "port/testing.h"
 #include "registry/hive_file.h"
 
 extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
@@ -72,5 +72,5 @@ int main(int argc, char** argv) {
     port::reg::SetWriteFailureHandler(SayOnceSettingsUnsaved);
     port::display::InstallSessionSignals();
     static char commandLine[] = "";
-    return WinMain(port::testing::Instance(), nullptr, commandLine, SW_SHOWDEFAULT);
+    return WinMain(port::ModuleInstance(), nullptr, commandLine, SW_SHOWDEFAULT);
 }

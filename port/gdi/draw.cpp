@@ -69,7 +69,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     Dc* sourceDc = nullptr;
     Surface* to = DrawTarget(dest, &destDc);
     Surface* from = DrawTarget(source, &sourceDc);
-    if (to != nullptr && from != nullptr && rop == SRCCOPY && !port::g_failuresPlanned && (x | y | sx | sy) == 0 &&
+    if (to != nullptr && from != nullptr && rop == SRCCOPY && !port::FailuresPlanned() && (x | y | sx | sy) == 0 &&
         width == to->width && height == to->height && from->width == width && from->height == height &&
         !to->mono && !from->mono && to != from) {
         destDc->drawn = true;

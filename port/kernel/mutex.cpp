@@ -7,10 +7,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <windows.h>
+
 #include "kernel/faults.h"
 #include "kernel/handles.h"
 #include "kernel/runtime_dir.h"
-#include "port/testing.h"
 
 namespace port {
 namespace {

@@ -2,7 +2,7 @@
 #include "resources/res_file.h"
 
 #include "display/ui_language.h"
-#include "port/testing.h"
+#include "kernel/module.h"
 
 namespace port::res {
 
@@ -130,7 +130,7 @@ const Entry* FindEntry(const std::vector<Entry>& entries, LPCSTR type, LPCSTR na
 }
 
 std::optional<Bytes> FindResource(HINSTANCE instance, LPCSTR type, LPCSTR name, LANGID ui) {
-    if (instance != port::testing::Instance()) return std::nullopt;
+    if (instance != port::ModuleInstance()) return std::nullopt;
     const Entry* entry = FindEntry(ModuleResources(), type, name, ui);
     if (entry == nullptr) return std::nullopt;
     return entry->data;
