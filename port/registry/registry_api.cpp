@@ -9,8 +9,8 @@
 
 #include "kernel/faults.h"
 #include "kernel/handles.h"
-#include "port/testing.h"
 #include "registry/hive_file.h"
+#include "registry/keys.h"
 
 namespace port::reg {
 namespace {
@@ -94,6 +94,11 @@ LSTATUS CreateKey(const OpenKey& base, LPCSTR subKey, REGSAM access, PHKEY resul
 }
 
 }  // namespace
+
+size_t OpenKeyHandles() {
+    return Keys().Size();
+}
+
 }  // namespace port::reg
 
 using namespace port::reg;
@@ -190,27 +195,3 @@ LSTATUS RegCloseKey(HKEY key) {
     Keys().Remove(key);
     return ERROR_SUCCESS;
 }
-
-namespace port::testing {
-
-std::string RegistryFolder() {
-    return port::reg::HiveFolder();
-}
-std::string HivePath() {
-    std::string folder = port::reg::HiveFolder();
-    return folder.empty() ? folder : folder + "/" + port::reg::kHiveName;
-}
-void SetRegistryFolder(const std::string& folder) {
-    port::reg::SetHiveFolder(folder);
-}
-void SetHiveSizeLimit(size_t bytes) {
-    port::reg::SetHiveSizeLimit(bytes);
-}
-size_t HiveSizeLimit() {
-    return port::reg::HiveSizeLimit();
-}
-size_t OpenKeyHandles() {
-    return Keys().Size();
-}
-
-}  // namespace port::testing
