@@ -1,14 +1,16 @@
 // The headless display: the screen lives in memory. Window pixels are read
-// straight from the windows' surfaces; tests set the desktop size and inject
-// input through port/testing.h. Waiting watches the session-end signals and
-// the wake sources; on a virtual clock it moves time on instead of sleeping.
-#include <functional>
+// straight from the windows' surfaces; tests set the desktop size and may
+// run a hook in place of each wait (headless.h). Waiting watches the
+// session-end signals and the wake sources; on a virtual clock it moves time
+// on instead of sleeping.
+#include "display/headless/headless.h"
+
+#include <utility>
 
 #include "display/display.h"
 #include "display/session_signals.h"
 #include "display/wake_sources.h"
 #include "kernel/clock.h"
-#include "port/testing.h"
 
 namespace port::display {
 namespace {
@@ -55,11 +57,7 @@ const Backend& Headless() {
     return backend;
 }
 
+void SetHeadlessDesktop(const RECT& rect) { g_desktop = rect; }
+void SetIdleHook(std::function<void()> hook) { g_idleHook = std::move(hook); }
+
 }  // namespace port::display
-
-namespace port::testing {
-
-void SetDesktopRect(const RECT& rect) { display::g_desktop = rect; }
-void SetIdleHook(std::function<void()> hook) { display::g_idleHook = std::move(hook); }
-
-}  // namespace port::testing
