@@ -94,15 +94,3 @@ BOOL DeleteObject(HGDIOBJ handle) {
     Objects().Remove(handle);
     return TRUE;
 }
-
-namespace port::testing {
-
-size_t LiveGdiObjects() {
-    size_t count = 0;
-    Objects().ForEach([&](uintptr_t, const Object& o) { count += o.stock ? 0 : 1; });
-    return count;
-}
-
-size_t LiveDcs() { return Dcs().Size(); }
-
-}  // namespace port::testing

@@ -24,6 +24,7 @@ std::map<UINT, size_t>& DefaultProcessingCounts() {
     static std::map<UINT, size_t> counts;
     return counts;
 }
+size_t DefaultProcessingCount(UINT message) { return DefaultProcessingCounts()[message]; }
 }  // namespace port::user
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -75,7 +76,3 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
     }
 }
-
-namespace port::testing {
-size_t DefaultProcessingCount(UINT message) { return port::user::DefaultProcessingCounts()[message]; }
-}  // namespace port::testing

@@ -46,4 +46,6 @@ size_t LiveWindows() {
 
 size_t LiveTimers() { return user::LiveTimers(); }
 
+size_t DefaultProcessingCount(UINT message) { return user::DefaultProcessingCount(message); }
+
 }  // namespace port::testing

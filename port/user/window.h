@@ -68,6 +68,8 @@ void SetWindowGoneHandler(void (*handler)(HWND));
 // Ends a window whose WM_NCCREATE or WM_CREATE refused it: WM_NCDESTROY
 // and nothing else, as it never became whole.
 void DestroyRefusedWindow(HWND hwnd);
+// How often DefWindowProcA has processed a message (default_proc.cpp).
+size_t DefaultProcessingCount(UINT message);
 inline constinit Lasting<WindowTable> g_windows;
 inline WindowTable& Windows() { return g_windows.value; }
 inline Window* FindWindowEntry(HWND hwnd) { return Windows().Find(hwnd); }
