@@ -2,9 +2,20 @@
 # Static analysis of src/ and port/: clang-tidy (the checks in .clang-tidy:
 # bugprone-*, cert-*, clang-analyzer-*) and cppcheck, both over the host
 # build's compile commands. Any finding fails the run; what is suppressed is
-# suppressed in the code, with the reason beside it.
+# suppressed in the code, with the reason beside it. First, a grep: the
+# layer's own code leaves the test API to its testing_*.cpp files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+echo "== the test API kept out of the layer"
+# The rest of port/ offers hooks in its own headers, which those files set.
+if grep -rlE '#include "port/testing[a-z_]*\.h"|namespace (port::)?testing\b' port \
+  --include='*.cpp' --include='*.h' | grep -vE '^port/include/|/testing_[a-z_]+\.cpp$'; then
+  echo "lint: the files above use port/testing.h outside the testing_*.cpp files"
+  exit 1
+fi
+echo "test API: only in the testing_*.cpp files"
+
 scripts/setup.sh clang-tidy cppcheck
 
 jobs=$(nproc)

@@ -1,5 +1,7 @@
 // The test-facing API of our Win32 layer, for tests and benchmarks only.
-// Nothing in src/ includes it. Each platform area adds its own section.
+// Nothing in src/ includes it, and in port/ only the testing_*.cpp files that
+// implement it: they set the hooks the layer offers in its own headers
+// (scripts/lint.sh checks). Each platform area adds its own section.
 #pragma once
 
 #include <cstdint>
