@@ -1,29 +1,34 @@
 // Named mutexes, per user. A name exists while any process holds a handle to
-// it: each handle is a shared lock on the name's file in the runtime folder,
-// and the kernel drops a process's locks when it ends, however it ends. The
-// test for existence and the taking of the lock happen under an exclusive
-// lock on a guard file, so two processes never both create the same name.
-#include <fcntl.h>
-#include <sys/file.h>
+// it: each handle holds the name (kernel/name_hold.h), and the kernel lets go
+// of a process's hold when it ends, however it ends. The test for existence
+// and the taking of the name happen under an exclusive lock on the runtime
+// folder itself, so two processes never both create the same name, and no
+// file has to be made for that.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include <windows.h>
 
 #include "kernel/faults.h"
 #include "kernel/handles.h"
+#include "kernel/name_hold.h"
 #include "kernel/runtime_dir.h"
 
 namespace port {
 namespace {
 
 struct Mutex {
-    explicit Mutex(int lockedFd) : fd(lockedFd) {}
+    explicit Mutex(int holdingFd) : fd(holdingFd) {}
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
     ~Mutex() {
         if (fd >= 0) ::close(fd);
     }
-    int fd;  // holds the shared lock; -1 for an unnamed mutex
+    int fd;  // holds the name; -1 for an unnamed mutex
 };
 
 HandleTable<Mutex, HandleKind::Mutex>& Mutexes() {
@@ -31,41 +36,16 @@ HandleTable<Mutex, HandleKind::Mutex>& Mutexes() {
     return table;
 }
 
-class FileLock {
-public:
-    FileLock(const std::string& path, int operation) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, operation) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool Held() const { return fd_ >= 0; }
-    int Release() {  // hands the open, locked descriptor to the caller
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-enum class Exists { Yes, No, Error };
-
-// Whether some handle holds the name: its file cannot be locked exclusively.
-Exists NameExists(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Exists::Error;
-    bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free ? Exists::No : Exists::Yes;
+// The start cannot go on: a name that nothing can hold would let a second
+// copy of the program run beside this one.
+[[noreturn]] void CannotHold(const std::string& folder, const std::string& why) {
+    (void)std::fprintf(stderr, "%s: cannot start: the single-copy guard cannot be held in %s: %s\n",
+                       program_invocation_short_name, folder.c_str(), why.c_str());
+    std::exit(1);
 }
 
-// Opens (create = false) or creates a named mutex handle.
+// Opens (create = false) or creates a named mutex handle. A creation that
+// nothing can hold ends the process (CannotHold) rather than fail.
 HANDLE Acquire(LPCSTR name, bool create) {
     if (name == nullptr || *name == '\0') {
         if (!create) {
@@ -78,27 +58,30 @@ HANDLE Acquire(LPCSTR name, bool create) {
     }
     auto dir = RuntimeDir();
     if (!dir) {
+        if (create) CannotHold("no folder", "no safe per-user folder for it");
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    std::string path = *dir + "/mutex-" + EncodeObjectName(name);
-    FileLock guard(path + ".guard", LOCK_EX);
-    if (!guard.Held()) {
+    FolderLock folder(*dir);
+    if (!folder.Held()) {
+        if (create) CannotHold(*dir, std::string("the folder cannot be locked (") + std::strerror(errno) + ")");
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    Exists exists = NameExists(path);
-    if (exists == Exists::Error || (!create && exists == Exists::No)) {
-        SetLastError(exists == Exists::Error ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    std::string encoded = EncodeObjectName(name);
+    std::string file = *dir + "/mutex-" + encoded;
+    bool exists = NameHeld(folder, file, encoded);
+    if (!create && !exists) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    FileLock shared(path, LOCK_SH);
-    if (!shared.Held()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    SetLastError(exists == Exists::Yes && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(shared.Release())));
+    std::string why;
+    int fd = HoldName(folder, file, encoded, why);
+    // Another process holds the name already: this handle is one more on
+    // it, and the name lives on as long as that process does in any case.
+    if (fd < 0 && !exists) CannotHold(*dir, "its name " + why);
+    SetLastError(exists && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return ToHandle<HANDLE>(Mutexes().Add(std::make_unique<Mutex>(fd)));
 }
 
 }  // namespace
