@@ -26,6 +26,9 @@ void ChooseFromIconMenu(HWND owner, UINT id, UINT command) {
     user::HostMenuRequest request;
     request.choice = command;
     RightClick(owner, id, request);
+    // Sent rather than posted, as it would be: it comes right after the
+    // click in either case, and its return is the end of the choice.
+    if (request.commandDue) SendMessageA(request.owner, WM_COMMAND, command, 0);
 }
 
 }  // namespace port::shell

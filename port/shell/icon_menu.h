@@ -17,7 +17,8 @@ struct IconMenu {
 // screen: no popup opens and no window is brought forward.
 IconMenu AskIconMenu(HWND owner, UINT id);
 // The right click again, with `command` chosen in the menu it opens: what
-// choosing it in the popup does (WM_COMMAND, or TrackPopupMenu's return).
+// choosing it in the popup does (WM_COMMAND, or TrackPopupMenu's return);
+// returns once the owner has done with it.
 void ChooseFromIconMenu(HWND owner, UINT id, UINT command);
 
 }  // namespace port::shell

@@ -47,6 +47,10 @@ void ItemWithdraws(HWND owner, UINT id) {
 }  // namespace
 
 void ShowIcon(HWND owner, UINT id) {
+#ifdef PORT_HAVE_SNI
+    // Shown once the bus has said which tray it goes to (RerouteIcons).
+    if (OnRealDisplay() && sni::Deciding()) return;
+#endif
     if (Hosted()) {
         DisplayWithdraws(owner, id);
 #ifdef PORT_HAVE_SNI

@@ -43,7 +43,7 @@ bool AnswerForHost(HMENU menu, UINT flags, HWND owner, BOOL& result) {
     if (flags & TPM_RETURNCMD) {
         result = static_cast<BOOL>(request.choice);
     } else {
-        PostMessageA(owner, WM_COMMAND, request.choice, 0);
+        request.commandDue = true;
         result = TRUE;
     }
     return true;

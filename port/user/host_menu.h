@@ -15,6 +15,9 @@ struct HostMenuRequest {
     // The first TrackPopupMenu of the request: its menu and owner.
     HMENU menu = nullptr;
     HWND owner = nullptr;
+    // The choice made where the popup would post WM_COMMAND: the caller
+    // sends it once the click has returned, and so knows when it is done.
+    bool commandDue = false;
 };
 
 // TrackPopupMenu answers `request` while this lives (one at a time).

@@ -31,6 +31,8 @@ struct Queue {
     bool sessionEnd = false;
 };
 
+bool (*g_incomingSends)() = nullptr;
+
 Queue& TheQueue() {
     static Queue queue;
     return queue;
@@ -155,6 +157,7 @@ bool IsWithin(HWND hwnd, HWND ancestor) {
 
 void QueueInput(const InputEvent& event) { TheQueue().input.push_back(event); }
 void QueueSessionEnd() { TheQueue().sessionEnd = true; }
+void SetIncomingSendsHandler(bool (*handler)()) { g_incomingSends = handler; }
 
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL; }
 bool IsInputMessage(UINT message) {
@@ -184,6 +187,7 @@ bool RetrieveMessage(MSG& msg, bool wait, const MessageFilter& filter, bool remo
             EndSession();
             continue;
         }
+        if (g_incomingSends != nullptr && g_incomingSends()) continue;
         if (TakeFrom(q.posted, msg, filter, remove)) return true;
         if (q.quit) {
             if (remove) q.quit = false;

@@ -21,6 +21,13 @@ struct InputEvent {
 void QueueInput(const InputEvent& event);
 void QueueSessionEnd();
 
+// What reaches the thread from outside as messages sent from another
+// thread would (a tray host's clicks) is handed over at the start of each
+// retrieval, before anything posted, as the system delivers such messages
+// inside GetMessage, PeekMessage and the modal loops. The handler delivers
+// one and returns true, or returns false when nothing waits; null for none.
+void SetIncomingSendsHandler(bool (*handler)());
+
 // The filter of GetMessageA and PeekMessageA: a window (null for any, -1
 // for the thread's own messages, which have none) and a range of messages
 // (0, 0 for all). A window's filter takes its children's messages too.

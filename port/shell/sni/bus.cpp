@@ -1,26 +1,53 @@
 // libdbus-1 loaded at run time, and the one private connection to the
-// session bus, woken on its descriptor in the display's wait.
+// session bus: opened, welcomed and read without ever blocking, woken on
+// its descriptor in the display's wait and on an alarm for its deadlines.
 #include "shell/sni/bus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "display/wake_sources.h"
+#include "kernel/alarm.h"
+#include "kernel/clock.h"
 
 namespace port::shell::sni {
 namespace {
 
+// One wait hands out at most this many messages, so that the tick and the
+// session's signals get their turn however many callers queue up.
+constexpr int kMessagesPerWait = 32;
+// A bus that has not welcomed us by then is given up and sought again.
+constexpr uint64_t kWelcomeMs = 10'000;
+constexpr uint64_t kFirstRetryMs = 250, kLastRetryMs = 8'000;
+// What the connection may hold of incoming messages before it stops reading.
+constexpr long kMaxQueuedBytes = 4 << 20;
+// While output is left over, the socket is tried again this often.
+constexpr uint64_t kWriteRetryMs = 5;
+constexpr uint64_t kNever = UINT64_MAX;
+
+enum class State { Idle, Connecting, Ready, Waiting };
+
 Api g_api{};
-bool g_tried = false;
+int g_loaded = 0;  // 1 loaded, -1 cannot be
+BusHandlers g_handlers{};
+State g_state = State::Idle;
 DBusConnection* g_bus = nullptr;
 int g_fd = -1;
+int g_alarm = -1;
+dbus_uint32_t g_hello = 0;
+bool g_welcomed = false;  // Hello answered in the current dispatch
 bool g_dispatching = false;
-void (*g_afterDispatch)() = nullptr;
+uint64_t g_welcomeBy = kNever, g_retryAt = kNever, g_wakeAt = kNever;
+uint64_t g_retryMs = kFirstRetryMs;
 
 bool LoadLibrary() {
+    if (g_loaded != 0) return g_loaded > 0;
+    g_loaded = -1;
     // Kept open for the life of the process: the connection lives as long.
     void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
@@ -29,6 +56,7 @@ bool LoadLibrary() {
     if (g_api.name == nullptr) return false;
     PORT_SNI_DBUS_FUNCTIONS(PORT_SNI_LOAD)
 #undef PORT_SNI_LOAD
+    g_loaded = 1;
     return true;
 }
 
@@ -62,7 +90,17 @@ std::string SessionAddress() {
     return "unix:path=" + AddressValue(path);
 }
 
-void Lose() {
+void Rearm() {
+    uint64_t next = std::min({g_welcomeBy, g_retryAt, g_wakeAt});
+    if (next == kNever) {
+        clock::Silence(g_alarm);
+        return;
+    }
+    uint64_t now = NowMs();
+    clock::RingIn(g_alarm, next > now ? next - now : 0);
+}
+
+void Close() {
     display::RemoveWakeSource(g_fd);
     g_fd = -1;
     g_api.dbus_connection_close(g_bus);
@@ -70,40 +108,130 @@ void Lose() {
     g_bus = nullptr;
 }
 
-void OnReadable() {
-    if (g_bus == nullptr) return;
-    // Reads what the socket holds without waiting; false once it is closed.
-    if (!g_api.dbus_connection_read_write(g_bus, 0)) {
-        Lose();
-        if (g_afterDispatch != nullptr) g_afterDispatch();
-        return;
-    }
-    Dispatch();
+// Tries again later, a little later each time, until a bus welcomes us.
+void Retry() {
+    g_state = State::Waiting;
+    g_welcomeBy = kNever;
+    g_retryAt = NowMs() + g_retryMs;
+    g_retryMs = std::min(g_retryMs * 2, kLastRetryMs);
+    Rearm();
 }
 
-DBusConnection* Open() {
+// Never from inside a dispatch: libdbus still holds the connection there.
+void Lose() {
+    bool wasReady = g_state == State::Ready;
+    Close();
+    Retry();
+    if (wasReady && g_handlers.lost != nullptr) g_handlers.lost();
+}
+
+// Writes what the socket takes and reads what it holds, without waiting;
+// whatever is left is seen to at the next wait.
+void Pump() {
+    if (g_bus == nullptr) return;
+    bool open = g_api.dbus_connection_read_write(g_bus, 0);
+    if (!open || g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS)
+        WakeWithin(0);
+    else if (g_api.dbus_connection_has_messages_to_send(g_bus))
+        WakeWithin(kWriteRetryMs);
+}
+
+DBusHandlerResult OnWelcome(DBusConnection*, DBusMessage* message, void*) {
+    if (g_state != State::Connecting || g_api.dbus_message_get_reply_serial(message) != g_hello ||
+        !FromBus(message))
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const char* name = nullptr;
+    if (g_api.dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        g_api.dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) &&
+        g_api.dbus_bus_set_unique_name(g_bus, name)) {
+        g_welcomed = true;
+    } else {
+        g_welcomeBy = 0;  // refused: given up at the end of this dispatch
+    }
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// A round of dispatching: at most kMessagesPerWait messages, then the
+// connection's user, then back to the wait.
+void DispatchSome() {
+    if (g_bus == nullptr || g_dispatching) return;
+    g_dispatching = true;
+    for (int n = 0; n < kMessagesPerWait; ++n)
+        if (g_api.dbus_connection_dispatch(g_bus) != DBUS_DISPATCH_DATA_REMAINS) break;
+    g_dispatching = false;
+    if (!g_api.dbus_connection_get_is_connected(g_bus)) {
+        Lose();
+    } else if (g_welcomed) {
+        g_welcomed = false;
+        g_state = State::Ready;
+        g_welcomeBy = kNever;
+        g_retryMs = kFirstRetryMs;
+        if (g_handlers.ready != nullptr) g_handlers.ready();
+    } else if (g_state == State::Connecting && g_welcomeBy == 0) {
+        Lose();
+    }
+    if (g_handlers.afterDispatch != nullptr) g_handlers.afterDispatch();
+    Pump();
+}
+
+void OnReadable() {
+    if (g_bus == nullptr) return;
+    if (!g_api.dbus_connection_read_write(g_bus, 0)) {
+        Lose();
+        if (g_handlers.afterDispatch != nullptr) g_handlers.afterDispatch();
+        return;
+    }
+    DispatchSome();
+}
+
+void Open() {
     std::string address = SessionAddress();
-    if (address.empty() || !LoadLibrary()) return nullptr;
     DBusError error;
     g_api.dbus_error_init(&error);
-    DBusConnection* bus = g_api.dbus_connection_open_private(address.c_str(), &error);
-    if (bus != nullptr && !g_api.dbus_bus_register(bus, &error)) {
-        g_api.dbus_connection_close(bus);
-        g_api.dbus_connection_unref(bus);
-        bus = nullptr;
-    }
+    DBusConnection* bus =
+        address.empty() ? nullptr : g_api.dbus_connection_open_private(address.c_str(), &error);
     g_api.dbus_error_free(&error);
-    if (bus == nullptr) return nullptr;
+    if (bus == nullptr) return Retry();
     // The bus going away ends the items, not the program.
     g_api.dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    g_api.dbus_connection_set_max_received_size(bus, kMaxQueuedBytes);
+    g_bus = bus;
     if (!g_api.dbus_connection_get_unix_fd(bus, &g_fd) ||
-        !display::AddWakeSource(g_fd, OnReadable)) {
-        g_api.dbus_connection_close(bus);
-        g_api.dbus_connection_unref(bus);
-        g_fd = -1;
-        return nullptr;
+        !display::AddWakeSource(g_fd, OnReadable) ||
+        !g_api.dbus_connection_add_filter(bus, OnWelcome, nullptr, nullptr)) {
+        Close();
+        return Retry();
     }
-    return bus;
+    // The welcome is asked for as any call is, and answered in the wait.
+    DBusMessage* hello = NewBusCall("Hello");
+    g_hello = 0;
+    if (hello == nullptr || !g_api.dbus_connection_send(bus, hello, &g_hello)) g_hello = 0;
+    if (hello != nullptr) g_api.dbus_message_unref(hello);
+    if (g_hello == 0) {
+        Close();
+        return Retry();
+    }
+    g_state = State::Connecting;
+    g_welcomeBy = NowMs() + kWelcomeMs;
+    Rearm();
+    Pump();
+}
+
+void OnAlarm() {
+    uint64_t now = NowMs();
+    if (g_wakeAt <= now) g_wakeAt = kNever;
+    if (g_state == State::Connecting && g_welcomeBy <= now) {
+        Lose();
+    } else if (g_state == State::Waiting && g_retryAt <= now) {
+        g_retryAt = kNever;
+        Open();
+    }
+    if (g_bus != nullptr) {
+        OnReadable();  // what is queued or left to write, and the user's deadlines
+    } else if (g_handlers.afterDispatch != nullptr) {
+        g_handlers.afterDispatch();
+    }
+    Rearm();
 }
 
 }  // namespace
@@ -112,43 +240,52 @@ const Api& Dbus() {
     return g_api;
 }
 
+uint64_t NowMs() {
+    return clock::NowMs();
+}
+
+bool Connect(const BusHandlers& handlers) {
+    if (g_state != State::Idle) return true;
+    if (!LoadLibrary()) return false;
+    g_handlers = handlers;
+    g_alarm = clock::OpenAlarm(OnAlarm);
+    if (g_alarm < 0) return false;
+    Open();
+    return true;
+}
+
 DBusConnection* Bus() {
-    if (!g_tried) {
-        g_tried = true;
-        g_bus = Open();
-    }
-    return g_bus;
+    return g_state == State::Ready ? g_bus : nullptr;
 }
 
 dbus_uint32_t Send(DBusMessage* message) {
     if (message == nullptr) return 0;
     dbus_uint32_t serial = 0;
-    if (g_bus != nullptr && !g_api.dbus_connection_send(g_bus, message, &serial)) serial = 0;
+    if (Bus() != nullptr && !g_api.dbus_connection_send(g_bus, message, &serial)) serial = 0;
     g_api.dbus_message_unref(message);
-    if (g_bus != nullptr) g_api.dbus_connection_flush(g_bus);
+    Pump();
     return serial;
 }
 
-void Dispatch() {
-    if (g_bus == nullptr || g_dispatching) return;
-    g_dispatching = true;
-    // The work after a dispatch may wait for replies, and what arrives
-    // meanwhile is queued: the loop goes on until the queue is empty.
-    for (;;) {
-        while (g_api.dbus_connection_dispatch(g_bus) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
-        bool lost = !g_api.dbus_connection_get_is_connected(g_bus);
-        if (lost) Lose();
-        if (g_afterDispatch != nullptr) g_afterDispatch();
-        if (g_bus == nullptr ||
-            g_api.dbus_connection_get_dispatch_status(g_bus) != DBUS_DISPATCH_DATA_REMAINS)
-            break;
-    }
-    g_dispatching = false;
+DBusMessage* NewBusCall(const char* member) {
+    return g_api.dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                              DBUS_INTERFACE_DBUS, member);
 }
 
-void SetAfterDispatch(void (*afterDispatch)()) {
-    g_afterDispatch = afterDispatch;
+bool FromBus(DBusMessage* message) {
+    const char* sender = g_api.dbus_message_get_sender(message);
+    return sender != nullptr && std::string_view(sender) == DBUS_SERVICE_DBUS;
+}
+
+bool Dispatching() {
+    return g_dispatching;
+}
+
+void WakeWithin(uint64_t ms) {
+    uint64_t at = NowMs() + ms;
+    if (at >= g_wakeAt) return;
+    g_wakeAt = at;
+    Rearm();
 }
 
 }  // namespace port::shell::sni

@@ -8,10 +8,10 @@
 
 #include "display/display.h"
 #include "shell/notify_icon.h"
+#include "shell/sni/clicks.h"
 #include "shell/sni/marshal.h"
 #include "shell/sni/menu.h"
 #include "shell/sni/pixmap.h"
-#include "user/input.h"
 
 namespace port::shell::sni {
 namespace {
@@ -120,14 +120,19 @@ DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& ite
 }
 
 // A click at (x, y) on the screen: the cursor goes there first (kept on the
-// desktop), so the owner finds it there when it opens its menu.
+// desktop), so the owner finds it there when it opens its menu. Queued, as
+// the owner may do anything with it (shell/sni/clicks.h).
 void Click(const Item& item, dbus_int32_t x, dbus_int32_t y, UINT down, UINT up) {
     RECT desktop = display::Current().DesktopRect();
     POINT at{std::clamp<LONG>(x, desktop.left, std::max(desktop.left, desktop.right - 1)),
              std::clamp<LONG>(y, desktop.top, std::max(desktop.top, desktop.bottom - 1))};
-    user::SetCursorPosition(at);
-    NotifyIconEvent(item.owner, item.id, down);
-    NotifyIconEvent(item.owner, item.id, up);
+    HostClick click;
+    click.owner = item.owner;
+    click.id = item.id;
+    click.down = down;
+    click.up = up;
+    click.at = at;
+    QueueClick(click);
 }
 
 // ContextMenu, Activate and SecondaryActivate are the right, left and

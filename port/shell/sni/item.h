@@ -21,8 +21,9 @@ constexpr char kItemPath[] = "/StatusNotifierItem";
 struct Item {
     HWND owner = nullptr;
     UINT id = 0;
-    std::string name;         // the bus name it owns; empty: our unique name
-    bool registered = false;  // registration sent to the current watcher
+    std::string name;            // the bus name it owns; empty: our unique name
+    bool nameSettled = false;    // the bus has answered whether the name is ours
+    bool registered = false;     // registration sent to the current watcher
     // What the host was last told, to signal only what changes.
     std::string tip;
     std::vector<uint32_t> pixels;
@@ -31,6 +32,7 @@ struct Item {
     // (shell/sni/menu.h): what a host that shows the menu lays out.
     HMENU menu = nullptr;
     HWND menuOwner = nullptr;
+    dbus_uint32_t askedAt = 0;  // the menu revision at which the owner was last asked
 };
 
 std::list<Item>& Items();

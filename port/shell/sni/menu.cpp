@@ -3,10 +3,12 @@
 // out by menu_layout.cpp), and its events handed back to the owner.
 #include "shell/sni/menu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "shell/icon_menu.h"
+#include "shell/sni/clicks.h"
 #include "shell/sni/item.h"
 #include "shell/sni/marshal.h"
 #include "shell/sni/menu_layout.h"
@@ -19,35 +21,81 @@ constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
 
 // Bumped whenever the host's copy of a menu may be out of date.
 dbus_uint32_t g_revision = 1;
+bool g_asking = false;
 
-// Which menu a right click opens now; true when that is not the menu the
+// What one call may make us do: a menu of ours has far fewer items than
+// these, so only a hostile caller ever meets them.
+constexpr size_t kMaxIds = 256;       // distinct ids looked at in one call
+constexpr size_t kMaxIdErrors = 64;   // unknown ids told back
+constexpr size_t kMaxEntries = 1024;  // items in one reply; beyond it, an error
+
+// The property names a node can have (menu_layout.cpp): any other asked
+// for is left out before the work, so the work is ids x these at most.
+constexpr const char* kPropertyNames[] = {"children-display", "type",        "label",
+                                          "enabled",          "toggle-type", "toggle-state"};
+
+// An item is known by its icon, never by reference across a call into the
+// owner, which may remove the icon meanwhile.
+struct Key {
+    HWND owner;
+    UINT id;
+};
+
+const Item* Find(Key key) {
+    return FindItem(key.owner, key.id);
+}
+
+// Which menu a right click opens now, asked of the owner at most once per
+// revision of the menus whoever asks; true when that is not the menu the
 // host was last given.
-bool Ask(Item& item) {
-    IconMenu now = AskIconMenu(item.owner, item.id);
-    if (now.menu == item.menu && now.owner == item.menuOwner) return false;
-    item.menu = now.menu;
-    item.menuOwner = now.owner;
-    ++g_revision;
-    return true;
+bool Ask(Key key) {
+    Item* item = FindItem(key.owner, key.id);
+    if (item == nullptr || item->askedAt == g_revision || g_asking) return false;
+    g_asking = true;
+    IconMenu now = AskIconMenu(key.owner, key.id);
+    g_asking = false;
+    item = FindItem(key.owner, key.id);
+    if (item == nullptr) return false;
+    bool changed = now.menu != item->menu || now.owner != item->menuOwner;
+    item->menu = now.menu;
+    item->menuOwner = now.owner;
+    if (changed) ++g_revision;
+    // What the owner changed while it was asked counts as this revision.
+    item->askedAt = g_revision;
+    return changed;
 }
 
-// The host's user chose `node`: the owner gets the click again, and its
-// menu answers with that item, as if chosen in the popup.
-void Choose(const Item& item, const Node& node) {
-    if (node.item != nullptr && node.item->IsEnabled() && node.children == nullptr)
-        ChooseFromIconMenu(item.owner, item.id, node.item->id);
+// The host's user chose `node`: the owner gets the click again, once the
+// bus is done, and its menu answers with that item, as if chosen in the popup.
+void Choose(Key key, const Node& node) {
+    if (node.item == nullptr || !node.item->IsEnabled() || node.children != nullptr) return;
+    HostClick click;
+    click.owner = key.owner;
+    click.id = key.id;
+    click.command = node.item->id;
+    QueueClick(click);
 }
 
-// The menu, asked for the first time or again once it is gone.
-Item* WithMenu(DBusMessage* call) {
-    Item* item = AddressedItem(call);
-    if (item != nullptr && user::Menus().Find(item->menu) == nullptr) Ask(*item);
-    return item;
+// The names asked for that a node can have, once each; a list asking only
+// for others asks for nothing (an empty one asks for all).
+std::vector<std::string> WantedNames(char** names, int count) {
+    std::vector<std::string> wanted;
+    for (const char* known : kPropertyNames)
+        for (int i = 0; i < count; ++i)
+            if (Is(names[i], known)) {
+                wanted.emplace_back(known);
+                break;
+            }
+    if (count > 0 && wanted.empty()) wanted.emplace_back();  // matches no property
+    Dbus().dbus_free_string_array(names);
+    return wanted;
 }
 
-std::vector<std::string> Strings(char** strings, int count) {
-    std::vector<std::string> out(strings, strings + count);
-    Dbus().dbus_free_string_array(strings);
+// The ids asked for, once each, in their first order, at most kMaxIds.
+std::vector<dbus_int32_t> DistinctIds(const dbus_int32_t* ids, int count) {
+    std::vector<dbus_int32_t> out;
+    for (int i = 0; i < count && out.size() < kMaxIds; ++i)
+        if (std::find(out.begin(), out.end(), ids[i]) == out.end()) out.push_back(ids[i]);
     return out;
 }
 
@@ -64,7 +112,7 @@ DBusMessage* OnGetLayout(DBusMessage* call, const Item& item) {
                                  DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
                                  DBUS_TYPE_INVALID))
         return InvalidArgs(call, "expected (iias)");
-    std::vector<std::string> wanted = Strings(names, count);
+    std::vector<std::string> wanted = WantedNames(names, count);
     Node node;
     if (!FindNode(item, parent, node)) return InvalidArgs(call, "no such item");
     DBusMessage* reply = d.dbus_message_new_method_return(call);
@@ -85,14 +133,19 @@ DBusMessage* OnGetGroupProperties(DBusMessage* call, const Item& item) {
                                  DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
                                  DBUS_TYPE_INVALID))
         return InvalidArgs(call, "expected (aias)");
-    std::vector<std::string> wanted = Strings(names, count);
+    std::vector<std::string> wanted = WantedNames(names, count);
+    std::vector<Node> nodes;
+    for (dbus_int32_t id : DistinctIds(ids, idCount)) {
+        Node node;
+        if (FindNode(item, id, node)) nodes.push_back(node);  // items gone are left out
+    }
+    if (nodes.size() > kMaxEntries)
+        return d.dbus_message_new_error(call, DBUS_ERROR_LIMITS_EXCEEDED, "too many items");
     DBusMessage* reply = d.dbus_message_new_method_return(call);
     DBusMessageIter iter, array, entry;
     d.dbus_message_iter_init_append(reply, &iter);
     d.dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(ia{sv})", &array);
-    for (int i = 0; i < idCount; ++i) {
-        Node node;
-        if (!FindNode(item, ids[i], node)) continue;  // items gone are left out
+    for (const Node& node : nodes) {
         d.dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
         AppendInt32(&entry, node.id);
         AppendProperties(&entry, node, wanted);
@@ -116,22 +169,27 @@ bool ReadEvent(DBusMessageIter* iter, dbus_int32_t& id, const char*& event) {
 }
 
 // Only "clicked" asks for anything: "opened", "closed" and "hovered" tell.
-bool OnEvent(const Item& item, dbus_int32_t id, const char* event) {
+// A person clicks one item at a time: a group acts on its first click only.
+bool OnEvent(Key key, const Item& item, dbus_int32_t id, const char* event, bool& clicked) {
     Node node;
     if (!FindNode(item, id, node)) return false;
-    if (Is(event, "clicked")) Choose(item, node);
+    if (Is(event, "clicked") && !clicked) {
+        clicked = true;
+        Choose(key, node);
+    }
     return true;
 }
 
-DBusMessage* OnEventCall(DBusMessage* call, const char* member, const Item& item) {
+DBusMessage* OnEventCall(DBusMessage* call, const char* member, Key key, const Item& item) {
     const Api& d = Dbus();
     DBusMessageIter iter, array, event;
     dbus_int32_t id = 0;
     const char* name = nullptr;
+    bool clicked = false;
     d.dbus_message_iter_init(call, &iter);
     if (Is(member, "Event")) {
         if (!ReadEvent(&iter, id, name)) return InvalidArgs(call, "expected (isvu)");
-        if (!OnEvent(item, id, name)) return InvalidArgs(call, "no such item");
+        if (!OnEvent(key, item, id, name, clicked)) return InvalidArgs(call, "no such item");
         return d.dbus_message_new_method_return(call);
     }
     if (d.dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY)
@@ -140,7 +198,10 @@ DBusMessage* OnEventCall(DBusMessage* call, const char* member, const Item& item
     d.dbus_message_iter_recurse(&iter, &array);
     while (d.dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
         d.dbus_message_iter_recurse(&array, &event);
-        if (ReadEvent(&event, id, name) && !OnEvent(item, id, name)) unknown.push_back(id);
+        if (ReadEvent(&event, id, name) && !OnEvent(key, item, id, name, clicked) &&
+            unknown.size() < kMaxIdErrors &&
+            std::find(unknown.begin(), unknown.end(), id) == unknown.end())
+            unknown.push_back(id);
         d.dbus_message_iter_next(&array);
     }
     DBusMessage* reply = d.dbus_message_new_method_return(call);
@@ -151,8 +212,8 @@ DBusMessage* OnEventCall(DBusMessage* call, const char* member, const Item& item
 }
 
 // The menu is about to open: the owner is asked again which menu a click
-// opens, and the host told whether its copy is still right.
-DBusMessage* OnAboutToShow(DBusMessage* call, const char* member, Item& item) {
+// opens (once per revision), and the host told whether its copy is still right.
+DBusMessage* OnAboutToShow(DBusMessage* call, const char* member, Key key) {
     const Api& d = Dbus();
     dbus_int32_t* ids = nullptr;
     int count = 0;
@@ -163,13 +224,14 @@ DBusMessage* OnAboutToShow(DBusMessage* call, const char* member, Item& item) {
                                         &count, DBUS_TYPE_INVALID)
               : d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &one, DBUS_TYPE_INVALID);
     if (!read) return InvalidArgs(call, group ? "expected (ai)" : "expected (i)");
-    std::vector<dbus_int32_t> asked =
-        group ? std::vector<dbus_int32_t>(ids, ids + count) : std::vector<dbus_int32_t>{one};
+    std::vector<dbus_int32_t> asked = group ? DistinctIds(ids, count) : std::vector{one};
     std::vector<dbus_int32_t> updated, unknown;
+    if (std::find(asked.begin(), asked.end(), 0) != asked.end() && Ask(key)) updated.push_back(0);
+    const Item* item = Find(key);
+    if (item == nullptr) return InvalidArgs(call, "no such item");
     for (dbus_int32_t id : asked) {
         Node node;
-        if (id == 0 && Ask(item)) updated.push_back(0);
-        if (!FindNode(item, id, node)) unknown.push_back(id);
+        if (!FindNode(*item, id, node) && unknown.size() < kMaxIdErrors) unknown.push_back(id);
     }
     if (!group && !unknown.empty()) return InvalidArgs(call, "no such item");
     DBusMessage* reply = d.dbus_message_new_method_return(call);
@@ -250,13 +312,16 @@ const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<arg type=\"u\" name=\"timestamp\"/></signal>"
     "</interface>" PORT_SNI_COMMON_INTERFACES_XML "</node>";
 
-DBusMessage* OnMenuCall(DBusMessage* call, const char* member, Item& item) {
-    if (Is(member, "GetLayout")) return OnGetLayout(call, item);
-    if (Is(member, "GetGroupProperties")) return OnGetGroupProperties(call, item);
-    if (Is(member, "GetProperty")) return OnGetProperty(call, item);
-    if (Is(member, "Event") || Is(member, "EventGroup")) return OnEventCall(call, member, item);
+DBusMessage* OnMenuCall(DBusMessage* call, const char* member, Key key) {
     if (Is(member, "AboutToShow") || Is(member, "AboutToShowGroup"))
-        return OnAboutToShow(call, member, item);
+        return OnAboutToShow(call, member, key);
+    const Item* item = Find(key);
+    if (item == nullptr) return nullptr;
+    if (Is(member, "GetLayout")) return OnGetLayout(call, *item);
+    if (Is(member, "GetGroupProperties")) return OnGetGroupProperties(call, *item);
+    if (Is(member, "GetProperty")) return OnGetProperty(call, *item);
+    if (Is(member, "Event") || Is(member, "EventGroup"))
+        return OnEventCall(call, member, key, *item);
     return nullptr;
 }
 
@@ -274,9 +339,12 @@ DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
         const char* xml = kIntrospection;
         d.dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
     } else if (interface == nullptr || Is(interface, kMenuInterface)) {
-        Item* item = WithMenu(message);
+        const Item* item = AddressedItem(message);
         if (item == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-        reply = OnMenuCall(message, member, *item);
+        Key key{item->owner, item->id};
+        // The menu, asked for the first time or again once it is gone.
+        if (user::Menus().Find(item->menu) == nullptr) Ask(key);
+        reply = OnMenuCall(message, member, key);
     }
     if (reply == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     Send(reply);

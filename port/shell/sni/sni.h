@@ -11,6 +11,11 @@ namespace port::shell::sni {
 // reachable, and a watcher on it that has not refused us. The first call
 // opens the connection; later ones only read what the bus has told since.
 bool Hosted();
+// True from the first call until the bus has said whether a watcher with a
+// host is there, or a short while has passed without an answer: meanwhile
+// an icon is shown by neither protocol, so that it does not flash up in
+// the display's tray first. The icons are routed again when it ends.
+bool Deciding();
 // The record of (owner, id) as an item: put on the bus and registered with
 // the watcher the first time, its changes signalled afterwards.
 void Show(HWND owner, UINT id);
