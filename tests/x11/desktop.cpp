@@ -150,13 +150,16 @@ bool Desktop::LaunchWindowManager() {
     return true;
 }
 
-std::string Desktop::StartBus(const std::string& dir, const std::vector<std::string>& env) {
+std::string Desktop::StartBus(const std::string& dir, const std::vector<std::string>& env,
+                              pid_t* daemon) {
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     std::string log = dir + "/dbus-daemon.log";
-    Launch({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir + "/bus",
+    std::filesystem::remove(log);  // a daemon started again prints anew
+    pid_t pid = Launch({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir + "/bus",
             "--print-address"},
            env, log);
+    if (daemon != nullptr) *daemon = pid;
     std::string address;
     WaitUntil(
         [&] {

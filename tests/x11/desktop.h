@@ -107,7 +107,8 @@ public:
     std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout);
     // A session bus (dbus-daemon) listening in `dir`, `env` given to it and
     // so to the services it starts; its address, or empty.
-    std::string StartBus(const std::string& dir, const std::vector<std::string>& env = {});
+    std::string StartBus(const std::string& dir, const std::vector<std::string>& env = {},
+                         pid_t* daemon = nullptr);
 
     // Runs an X tool against this display; its standard output.
     std::string Tool(const std::string& command) const;

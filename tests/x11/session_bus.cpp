@@ -55,12 +55,20 @@ bool SessionBus::Start(const std::string& dir) {
     // finds the panel's settings in it.
     std::vector<std::string> env = Env();
     env.push_back("XDG_CONFIG_HOME=" + dir_ + "/panel");
-    address_ = desktop_.StartBus(dir + "/run", env);
+    address_ = desktop_.StartBus(dir + "/run", env, &daemon_);
     if (address_.empty()) {
         problem_ = "dbus-daemon did not start";
         return false;
     }
     return true;
+}
+
+bool SessionBus::Restart() {
+    kill(daemon_, SIGCONT);
+    kill(daemon_, SIGTERM);
+    desktop_.WaitExit(daemon_, 10s);
+    std::filesystem::remove(dir_ + "/run/bus");
+    return Start(dir_);
 }
 
 std::vector<std::string> SessionBus::Env() const {

@@ -28,6 +28,10 @@ class SessionBus {
     // Ends the panel and waits until its watcher has left the bus.
     bool StopPanel();
     const std::string& Problem() const { return problem_; }
+    // The daemon, for a test that stops it or ends it; Restart ends it and
+    // starts a new one at the same address, as a session's service manager would.
+    pid_t Daemon() const { return daemon_; }
+    bool Restart();
 
     // gdbus call on this bus; what it prints.
     std::string Call(const std::string& destination, const std::string& path,
@@ -40,6 +44,7 @@ class SessionBus {
     Desktop& desktop_;
     std::string dir_, address_, problem_;
     pid_t panel_ = -1;
+    pid_t daemon_ = -1;
 };
 
 // "name/path" of a registered item, split.
