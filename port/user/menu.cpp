@@ -66,7 +66,9 @@ HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
     if (!data) return nullptr;
     auto parsed = port::res::ParseMenuTemplate(*data);
     if (!parsed) return nullptr;
-    return Build(parsed->items);
+    HMENU menu = Build(parsed->items);
+    MenusChanged();  // a right click may open it from now on
+    return menu;
 }
 
 HMENU GetSubMenu(HMENU handle, int position) {

@@ -34,8 +34,8 @@ MenuTable& Menus();
 // The item with command `id` in `menu` or any of its popups; null if none.
 MenuItem* FindMenuCommand(HMENU menu, UINT id);
 
-// Called after a menu's items change (checked, destroyed), for a tray host
-// that shows a copy of the menu; null for none.
+// Called after a menu comes or its items change (loaded, checked,
+// destroyed), for a tray host that shows a copy of the menu; null for none.
 void SetMenusChangedHandler(void (*handler)());
 
 }  // namespace port::user

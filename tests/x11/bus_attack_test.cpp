@@ -328,8 +328,10 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 // However often clients ask for the menu (GetLayout, AboutToShow,
 // AboutToShowGroup), the icon's owner gets the right click that tells the
-// layer its menu at most once while the menus stay as they are.
-TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionWhateverClientsAsk) {
+// layer its menu at most once while the menus stay as they are; and an
+// owner that removes its icon in the click a host's menu gives it gets
+// that click once, however many the host sends.
+TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionAndMayRemoveItsIconInAClick) {
     SessionBus bus(desktop_);
     ASSERT_TRUE(bus.Start(Home() + "/bus")) << bus.Problem();
     ASSERT_TRUE(bus.StartPanel()) << bus.Problem();
@@ -345,11 +347,21 @@ TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionWhateverClients
         EXPECT_TRUE(desktop_.WaitExit(attacker, 60s).has_value());
     }
     size_t asked = CountOf(ReadAll(probeLog), "0x205") - before;
+    // An owner that removes its icon in the click: one command, no crash,
+    // and the icon back on the bus.
+    int commands = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(commands, 0);
+    ASSERT_EQ(write(commands, "menu\n", 5), 5);
+    ASSERT_TRUE(WaitUntil([&] { return ReadAll(probeLog).find("done menu") != std::string::npos; }, 10s));
+    pid_t group = Attacker({"attack", "eventgroup", "8000"}, bus.Env(), "group.log");
+    EXPECT_TRUE(desktop_.WaitExit(group, 60s).has_value());
+    EXPECT_TRUE(WaitUntil([&] { return CountOf(ReadAll(probeLog), "command ") >= 1; }, 10s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(CountOf(ReadAll(probeLog), "command "), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
     Figure("clients", "2,000 AboutToShowGroup zeros, 2,000 AboutToShow and 2,000 GetLayout calls", "right clicks the owner got",
            static_cast<double>(asked));
     EXPECT_LE(asked, 1u);
-    int commands = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(commands, 0);
     ASSERT_EQ(write(commands, "quit\n", 5), 5);
     EXPECT_EQ(desktop_.WaitExit(probe, 10s), 0);
     close(commands);

@@ -1,10 +1,12 @@
 // An owner of one notification icon for the status-tray tests: a hidden
 // window whose icon changes on commands read from a FIFO ("tip TEXT",
-// "icon SIDE", "delete", "add", "quit"), and which prints each callback
-// message it gets with the cursor's place then, so that a test sees exactly
-// what a click over the bus delivers. On "TaskbarCreated" it adds its icon
-// again as a tray program does (NIM_MODIFY when the add is refused), and
-// prints what each call answered. It runs on the real display and wait
+// "icon SIDE", "delete", "add", "menu", "quit"), and which prints each
+// callback message it gets with the cursor's place then, so that a test sees
+// exactly what a click over the bus delivers. On "TaskbarCreated" it adds its
+// icon again as a tray program does (NIM_MODIFY when the add is refused), and
+// prints what each call answered. After "menu" its right click opens the
+// program's menu, and a command chosen in it removes the icon and adds it
+// again, as an owner that rebuilds its icon would. It runs on the real display and wait
 // of the layer, the FIFO read as one of the wait's wake sources.
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@ NOTIFYICONDATAA g_nid{};
 int g_fifo = -1;
 UINT g_taskbarCreated = 0;
 std::string g_pending;
+HMENU g_menu = nullptr;
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCallback) {
@@ -37,6 +40,16 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                     static_cast<unsigned long>(lParam), static_cast<long>(at.x),
                     static_cast<long>(at.y));
         std::fflush(stdout);
+        if (g_menu != nullptr && lParam == WM_RBUTTONUP)
+            TrackPopupMenu(GetSubMenu(g_menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+        return 0;
+    }
+    if (message == WM_COMMAND) {
+        std::printf("command %u\n", static_cast<unsigned>(LOWORD(wParam)));
+        std::fflush(stdout);
+        Shell_NotifyIconA(NIM_DELETE, &g_nid);
+        g_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        Shell_NotifyIconA(NIM_ADD, &g_nid);
         return 0;
     }
     if (message == g_taskbarCreated && message != 0) {
@@ -73,6 +86,8 @@ void Command(const std::string& line) {
         Shell_NotifyIconA(NIM_ADD, &g_nid);
     } else if (line == "delete") {
         Shell_NotifyIconA(NIM_DELETE, &g_nid);
+    } else if (line == "menu") {
+        g_menu = LoadMenuA(port::testing::Instance(), MAKEINTRESOURCEA(IDR_RBUTTONMENU));
     } else if (line == "quit") {
         DestroyWindow(g_window);
     }

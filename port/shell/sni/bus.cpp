@@ -28,6 +28,7 @@ constexpr uint64_t kFirstRetryMs = 250, kLastRetryMs = 8'000;
 constexpr long kMaxQueuedBytes = 4 << 20;
 // While output is left over, the socket is tried again this often.
 constexpr uint64_t kWriteRetryMs = 5;
+constexpr int kWriteTurns = 256;
 constexpr uint64_t kNever = UINT64_MAX;
 
 enum class State { Idle, Connecting, Ready, Waiting };
@@ -129,7 +130,13 @@ void Lose() {
 // whatever is left is seen to at the next wait.
 void Pump() {
     if (g_bus == nullptr) return;
-    bool open = g_api.dbus_connection_read_write(g_bus, 0);
+    // libdbus writes a little at each turn: a few turns empty the queue
+    // into the socket as far as it takes it, and stop when it is full.
+    bool open = true;
+    for (int turn = 0; turn < kWriteTurns && open; ++turn) {
+        open = g_api.dbus_connection_read_write(g_bus, 0);
+        if (!g_api.dbus_connection_has_messages_to_send(g_bus)) break;
+    }
     if (!open || g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS)
         WakeWithin(0);
     else if (g_api.dbus_connection_has_messages_to_send(g_bus))

@@ -354,11 +354,12 @@ DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
 // A menu changed (an item checked, a menu destroyed): a host showing one
 // lays it out again.
 void OnMenusChanged() {
+    // A new revision whether shown or not: the owners may be asked again.
+    ++g_revision;
     if (Bus() == nullptr) return;
     bool shown = false;
     for (const Item& item : Items()) shown = shown || item.menu != nullptr;
     if (!shown) return;
-    ++g_revision;
     DBusMessage* signal =
         Dbus().dbus_message_new_signal(kMenuPath, kMenuInterface, "LayoutUpdated");
     if (signal == nullptr) return;
