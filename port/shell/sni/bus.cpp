@@ -24,8 +24,13 @@ constexpr int kMessagesPerWait = 32;
 // A bus that has not welcomed us by then is given up and sought again.
 constexpr uint64_t kWelcomeMs = 10'000;
 constexpr uint64_t kFirstRetryMs = 250, kLastRetryMs = 8'000;
-// What the connection may hold of incoming messages before it stops reading.
-constexpr long kMaxQueuedBytes = 4 << 20;
+// What the connection may hold of incoming messages before it stops
+// reading: a queue of small calls costs several times its bytes in memory,
+// and whoever floods us then waits in the bus instead.
+constexpr long kMaxQueuedBytes = 256 << 10;
+// What may wait to be written before no more calls are taken: answers pile
+// up when the bus reads them more slowly than callers ask.
+constexpr long kMaxUnsentBytes = 1 << 20;
 // While output is left over, the socket is tried again this often.
 constexpr uint64_t kWriteRetryMs = 5;
 constexpr int kWriteTurns = 256;
@@ -43,6 +48,7 @@ int g_alarm = -1;
 dbus_uint32_t g_hello = 0;
 bool g_welcomed = false;  // Hello answered in the current dispatch
 bool g_dispatching = false;
+bool g_reading = false;  // the descriptor is among the wait's sources
 uint64_t g_welcomeBy = kNever, g_retryAt = kNever, g_wakeAt = kNever;
 uint64_t g_retryMs = kFirstRetryMs;
 
@@ -103,6 +109,7 @@ void Rearm() {
 
 void Close() {
     display::RemoveWakeSource(g_fd);
+    g_reading = false;
     g_fd = -1;
     g_api.dbus_connection_close(g_bus);
     g_api.dbus_connection_unref(g_bus);
@@ -126,6 +133,8 @@ void Lose() {
     if (wasReady && g_handlers.lost != nullptr) g_handlers.lost();
 }
 
+void OnReadable();
+
 // Writes what the socket takes and reads what it holds, without waiting;
 // whatever is left is seen to at the next wait.
 void Pump() {
@@ -137,7 +146,21 @@ void Pump() {
         open = g_api.dbus_connection_read_write(g_bus, 0);
         if (!g_api.dbus_connection_has_messages_to_send(g_bus)) break;
     }
-    if (!open || g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS)
+    // While the answers are piled up, the connection is not read: the wait
+    // would only wake for it, and the callers wait in the bus instead.
+    bool piled = g_api.dbus_connection_get_outgoing_size(g_bus) > kMaxUnsentBytes;
+    if (piled == g_reading) {
+        if (piled)
+            display::RemoveWakeSource(g_fd);
+        else
+            display::AddWakeSource(g_fd, OnReadable);
+        g_reading = !piled;
+    }
+    if (!open)
+        WakeWithin(0);
+    else if (piled)
+        WakeWithin(kWriteRetryMs);
+    else if (g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS)
         WakeWithin(0);
     else if (g_api.dbus_connection_has_messages_to_send(g_bus))
         WakeWithin(kWriteRetryMs);
@@ -163,7 +186,8 @@ DBusHandlerResult OnWelcome(DBusConnection*, DBusMessage* message, void*) {
 void DispatchSome() {
     if (g_bus == nullptr || g_dispatching) return;
     g_dispatching = true;
-    for (int n = 0; n < kMessagesPerWait; ++n)
+    bool piled = g_api.dbus_connection_get_outgoing_size(g_bus) > kMaxUnsentBytes;
+    for (int n = 0; n < kMessagesPerWait && !piled; ++n)
         if (g_api.dbus_connection_dispatch(g_bus) != DBUS_DISPATCH_DATA_REMAINS) break;
     g_dispatching = false;
     if (!g_api.dbus_connection_get_is_connected(g_bus)) {
@@ -204,7 +228,7 @@ void Open() {
     g_api.dbus_connection_set_max_received_size(bus, kMaxQueuedBytes);
     g_bus = bus;
     if (!g_api.dbus_connection_get_unix_fd(bus, &g_fd) ||
-        !display::AddWakeSource(g_fd, OnReadable) ||
+        !(g_reading = display::AddWakeSource(g_fd, OnReadable)) ||
         !g_api.dbus_connection_add_filter(bus, OnWelcome, nullptr, nullptr)) {
         Close();
         return Retry();
@@ -270,7 +294,8 @@ dbus_uint32_t Send(DBusMessage* message) {
     dbus_uint32_t serial = 0;
     if (Bus() != nullptr && !g_api.dbus_connection_send(g_bus, message, &serial)) serial = 0;
     g_api.dbus_message_unref(message);
-    Pump();
+    // Replies made in a dispatch go out together at its end.
+    if (!g_dispatching) Pump();
     return serial;
 }
 

@@ -30,6 +30,7 @@ namespace port::shell::sni {
     X(dbus_connection_dispatch) \
     X(dbus_connection_get_dispatch_status) \
     X(dbus_connection_has_messages_to_send) \
+    X(dbus_connection_get_outgoing_size) \
     X(dbus_connection_send) \
     X(dbus_connection_add_filter) \
     X(dbus_connection_try_register_object_path) \
