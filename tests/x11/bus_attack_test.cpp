@@ -241,16 +241,23 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         {"an EventGroup of 8,000 clicks on the version item", "eventgroup", 8000, 1},
         {"8,000 Event calls clicking the version item", "events", 8000, 1},
         {"GetGroupProperties with 800,000 copies of one id", "oversized", 800000, 1},
-        {"10,001 forged NameOwnerChanged signals", "forged", 10001, 1},
         {"GetGroupProperties with 60,000 ids x 40,000 names", "group-properties", 60000, 1},
         {"two clients with 20,000 calls each outstanding", "flood", 20000, 2},
         {"AboutToShowGroup with a million zeros", "about-to-show-group", 1000000, 1},
+        // Last: where forgeries are believed, the watcher is left listing dead items.
+        {"10,001 forged NameOwnerChanged signals", "forged", 10001, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         StartClock(bus.Env(), std::string("clock-") + row.kind + ".log");
         ASSERT_NE(window_, 0u);
-        ASSERT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
+        std::string ours = "org.kde.StatusNotifierItem-" + std::to_string(pid_) + "-";
+        auto listed = [&] {
+            for (const std::string& item : bus.RegisteredItems())
+                if (item.rfind(ours, 0) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil(listed, 20s));
         long before = ResidentKb(pid_);
         std::vector<pid_t> attackers;
         for (int c = 0; c < row.clients; ++c)
@@ -269,8 +276,8 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         Figure("clients", row.what, "ended by itself (0: no; else its code)", ended.value_or(0));
         EXPECT_GE(ticks.seconds - ticks.skipped, 2) << "the clock did not tick";
         EXPECT_LE(dialogs, 1u);
-        bool onBus = WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 30s);
-        EXPECT_TRUE(onBus) << "off the bus, or more items listed than the clock has";
+        EXPECT_TRUE(WaitUntil(listed, 30s)) << "off the bus";
+        EXPECT_EQ(bus.RegisteredItems().size(), 1u) << "items listed that the clock does not have";
         long after = ResidentKb(pid_);
         Figure("clients", row.what, "ticks late, worst ms", ticks.WorstMs());
         Figure("clients", row.what, "seconds skipped", ticks.skipped);

@@ -263,7 +263,10 @@ void AfterDispatch() {
         g_decided = true;
         g_changed = true;
     }
-    if (g_changed && g_decided) {
+    // A new watcher is asked about its host before the icons move: they
+    // stay where they are for that moment rather than flash up elsewhere.
+    bool settling = Bus() != nullptr && !g_watcher.empty() && !g_hostKnown;
+    if (g_changed && g_decided && !settling) {
         g_changed = false;
         RerouteIcons();
         if (g_announce) TrayAppeared();
