@@ -24,6 +24,8 @@ constexpr int kMessagesPerWait = 32;
 // A bus that has not welcomed us by then is given up and sought again.
 constexpr uint64_t kWelcomeMs = 10'000;
 constexpr uint64_t kFirstRetryMs = 250, kLastRetryMs = 8'000;
+// Where no bus is named at all, it is looked for again more rarely.
+constexpr uint64_t kUnnamedRetryMs = 30'000;
 // What the connection may hold of incoming messages before it stops
 // reading: a queue of small calls costs several times its bytes in memory,
 // and whoever floods us then waits in the bus instead.
@@ -117,11 +119,13 @@ void Close() {
 }
 
 // Tries again later, a little later each time, until a bus welcomes us.
-void Retry() {
+void Retry(bool named = true) {
     g_state = State::Waiting;
     g_welcomeBy = kNever;
+    uint64_t longest = named ? kLastRetryMs : kUnnamedRetryMs;
+    g_retryMs = std::min(g_retryMs, longest);
     g_retryAt = NowMs() + g_retryMs;
-    g_retryMs = std::min(g_retryMs * 2, kLastRetryMs);
+    g_retryMs = std::min(g_retryMs * 2, longest);
     Rearm();
 }
 
@@ -222,7 +226,7 @@ void Open() {
     DBusConnection* bus =
         address.empty() ? nullptr : g_api.dbus_connection_open_private(address.c_str(), &error);
     g_api.dbus_error_free(&error);
-    if (bus == nullptr) return Retry();
+    if (bus == nullptr) return Retry(!address.empty());
     // The bus going away ends the items, not the program.
     g_api.dbus_connection_set_exit_on_disconnect(bus, FALSE);
     g_api.dbus_connection_set_max_received_size(bus, kMaxQueuedBytes);
