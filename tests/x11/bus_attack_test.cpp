@@ -263,6 +263,15 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         for (int c = 0; c < row.clients; ++c)
             attackers.push_back(Attacker({"attack", row.kind, std::to_string(row.count)}, bus.Env(),
                                          std::string("attack-") + row.kind + std::to_string(c) + ".log"));
+        // Watched from the moment the attack goes out.
+        WaitUntil(
+            [&] {
+                for (int c = 0; c < row.clients; ++c)
+                    if (ReadAll(Home() + "/attack-" + row.kind + std::to_string(c) + ".log").find("sending") == std::string::npos)
+                        return false;
+                return true;
+            },
+            60s);
         auto start = Clock::now();
         Timekeeping ticks = WatchTicks(4000ms);
         for (pid_t a : attackers) desktop_.WaitExit(a, 120s);

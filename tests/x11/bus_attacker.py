@@ -44,15 +44,16 @@ def attack(kind, count):
         message.append(*args, signature=signature)
         return message
 
+    messages = []  # made first, then sent at once, so the attack is short
+
     def send(message):
-        bus.send_message(message)
+        messages.append(message)
 
     def ping(timeout=120):
         # Answered once everything sent before it has been handled.
         bus.call_blocking(item, "/MenuBar", dbus.PROPERTIES_IFACE, "Get", "ss",
                           (menu, "Version"), timeout=timeout)
 
-    start = time.monotonic()
     if kind == "eventgroup":
         events = [(dbus.Int32(2), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))] * count
         send(call("EventGroup", "a(isvu)", events))
@@ -87,6 +88,10 @@ def attack(kind, count):
             send(signal_message)
     else:
         raise SystemExit("no such attack: " + kind)
+    print("sending", flush=True)
+    start = time.monotonic()
+    for message in messages:
+        bus.send_message(message)
     bus.flush()
     try:
         ping()
