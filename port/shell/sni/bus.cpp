@@ -293,6 +293,10 @@ DBusConnection* Bus() {
     return g_state == State::Ready ? g_bus : nullptr;
 }
 
+bool Reachable() {
+    return g_state == State::Connecting || g_state == State::Ready;
+}
+
 dbus_uint32_t Send(DBusMessage* message) {
     if (message == nullptr) return 0;
     dbus_uint32_t serial = 0;

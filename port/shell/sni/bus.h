@@ -94,6 +94,9 @@ bool Connect(const BusHandlers& handlers);
 // The connection once the bus has welcomed it; null before, without a bus,
 // or once it is lost.
 DBusConnection* Bus();
+// Whether a connection is being made or is made: false while there is no
+// bus to be reached (none named, or nobody listening there).
+bool Reachable();
 
 // Sends `message` (and frees it) without waiting for the socket; its
 // serial, 0 when it could not be sent.

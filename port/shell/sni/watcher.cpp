@@ -259,7 +259,8 @@ void AfterDispatch() {
         g_hostAskBy = kNever;
     }
     if (g_askHost && Bus() != nullptr && !g_watcher.empty()) AskHost();
-    if (!g_decided && (g_decideBy <= now || (Bus() != nullptr && g_watcherKnown && g_hostKnown))) {
+    bool settled = !Reachable() || (Bus() != nullptr && g_watcherKnown && g_hostKnown);
+    if (!g_decided && (g_decideBy <= now || settled)) {
         g_decided = true;
         g_changed = true;
     }
@@ -283,6 +284,8 @@ void Start() {
         return;
     }
     SetClickDelivery();
+    // No bus to be reached: nothing to wait for.
+    g_decided = !Reachable();
     g_decideBy = NowMs() + kDecideMs;
     WakeWithin(kDecideMs);
 }
