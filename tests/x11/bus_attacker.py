@@ -65,7 +65,8 @@ def attack(kind, count):
     elif kind == "oversized":
         send(call("GetGroupProperties", "aias", [1] * count, []))
     elif kind == "group-properties":
-        send(call("GetGroupProperties", "aias", list(range(count)),
+        # Ids of items that are there (0 to 4), so that every one is looked at.
+        send(call("GetGroupProperties", "aias", [i % 5 for i in range(count)],
                   ["name-%d" % i for i in range(count * 2 // 3)]))
     elif kind == "flood":
         for _ in range(count):
