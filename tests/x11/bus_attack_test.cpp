@@ -186,9 +186,10 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
         Figure("hold", row.what, "window shown beyond no bus, ms", shown - reference);
         if (window_ != 0) {
             Timekeeping ticks = WatchTicks(3500ms);
-            EXPECT_GE(ticks.seconds - ticks.skipped, 1) << "the clock does not tick";
+            EXPECT_GE(ticks.delaysMs.size(), 1u) << "the clock does not tick";
             Figure("hold", row.what, "ticks late, worst ms", ticks.WorstMs());
             Figure("hold", row.what, "seconds skipped", ticks.skipped);
+            Figure("hold", row.what, "seconds shown in 2.5 s", static_cast<double>(ticks.delaysMs.size()));
             DragTo(row.x, row.y);
             EXPECT_TRUE(WaitUntil([&] { auto g = desktop_.GeometryOf(window_); return g && g->x == row.x && g->y == row.y; }, 10s));
         }
@@ -283,13 +284,14 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         bool alive = !ended.has_value();
         EXPECT_TRUE(alive) << "the clock ended with " << ended.value_or(0);
         Figure("clients", row.what, "ended by itself (0: no; else its code)", ended.value_or(0));
-        EXPECT_GE(ticks.seconds - ticks.skipped, 2) << "the clock did not tick";
+        EXPECT_GE(ticks.delaysMs.size(), 2u) << "the clock did not tick";
         EXPECT_LE(dialogs, 1u);
         EXPECT_TRUE(WaitUntil(listed, 30s)) << "off the bus";
         EXPECT_EQ(bus.RegisteredItems().size(), 1u) << "items listed that the clock does not have";
         long after = ResidentKb(pid_);
         Figure("clients", row.what, "ticks late, worst ms", ticks.WorstMs());
         Figure("clients", row.what, "seconds skipped", ticks.skipped);
+        Figure("clients", row.what, "seconds shown in 3 s", static_cast<double>(ticks.delaysMs.size()));
         Figure("clients", row.what, "dialogs open", static_cast<double>(dialogs));
         // The attacker's own figure: from its first call to the clock's
         // answer to a call sent after the attack.
