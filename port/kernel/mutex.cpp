@@ -64,7 +64,9 @@ HANDLE Acquire(LPCSTR name, bool create) {
     }
     FolderLock folder(*dir);
     if (!folder.Held()) {
-        if (create) CannotHold(*dir, std::string("the folder cannot be locked (") + std::strerror(errno) + ")");
+        if (create)
+            CannotHold(*dir,
+                       std::string("the folder cannot be locked (") + std::strerror(errno) + ")");
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }

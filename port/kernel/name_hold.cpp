@@ -57,8 +57,8 @@ int OpenOrMake(const std::string& file) {
             break;
         }
     }
-    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0600);
+    fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd >= 0 && !RegularAndOurs(fd)) {
         ::close(fd);
         errno = EPERM;
@@ -72,8 +72,9 @@ std::string SocketName(const FolderLock& folder, const std::string& name) {
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
     char text[96];
-    (void)std::snprintf(text, sizeof text, "win32-port/%u/%s/%016llx", static_cast<unsigned>(getuid()),
-                        folder.Identity().c_str(), static_cast<unsigned long long>(hash));
+    (void)std::snprintf(text, sizeof text, "win32-port/%u/%s/%016llx",
+                        static_cast<unsigned>(getuid()), folder.Identity().c_str(),
+                        static_cast<unsigned long long>(hash));
     return text;
 }
 

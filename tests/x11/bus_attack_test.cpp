@@ -60,8 +60,8 @@ void Figure(const std::string& table, const std::string& row, const std::string&
 }
 
 bool HaveTools() {
-    return ToolsInstalled({"Xvfb", "openbox", "xdotool", "xwininfo", "dbus-daemon",
-                           "xfce4-panel", "gdbus"}) &&
+    return ToolsInstalled(
+               {"Xvfb", "openbox", "xdotool", "xwininfo", "dbus-daemon", "xfce4-panel", "gdbus"}) &&
            std::system("/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") == 0;
 }
 
@@ -153,8 +153,8 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
         {"no bus at all", Peer::None, 300, 200},
         {"a socket that accepts and never answers", Peer::Silent, 320, 220},
         {"a stopped dbus-daemon", Peer::Stopped, 340, 240},
-        {"a watcher that never answers and says a host came every 200 ms", Peer::MuteWatcher,
-         360, 260},
+        {"a watcher that never answers and says a host came every 200 ms", Peer::MuteWatcher, 360,
+         260},
     };
     double reference = 0;
     for (const auto& row : rows) {
@@ -163,20 +163,29 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
         std::filesystem::create_directories(dir + "/run");
         std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
         SessionBus bus(desktop_);
-        std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + dir + "/run"};
+        std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS",
+                                        "XDG_RUNTIME_DIR=" + dir + "/run"};
         pid_t peer = -1;
         if (row.peer == Peer::Silent) {
             std::string socket = dir + "/run/bus";
             peer = Attacker({"silent", socket}, {}, "silent.log");
             ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }, 10s));
-            env = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket, "XDG_RUNTIME_DIR=" + dir + "/run"};
+            env = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket,
+                   "XDG_RUNTIME_DIR=" + dir + "/run"};
         } else if (row.peer != Peer::None) {
             ASSERT_TRUE(bus.Start(dir + "/bus")) << bus.Problem();
             env = bus.Env();
             if (row.peer == Peer::Stopped) kill(bus.Daemon(), SIGSTOP);
             if (row.peer == Peer::MuteWatcher) {
-                peer = desktop_.Launch({"/usr/bin/python3", kWatcher, "--mute"}, bus.Env(), Home() + "/mute.log");
-                ASSERT_TRUE(WaitUntil([&] { auto names = bus.Names(); return std::count(names.begin(), names.end(), "org.kde.StatusNotifierWatcher") > 0; }, 10s));
+                peer = desktop_.Launch({"/usr/bin/python3", kWatcher, "--mute"}, bus.Env(),
+                                       Home() + "/mute.log");
+                ASSERT_TRUE(WaitUntil(
+                    [&] {
+                        auto names = bus.Names();
+                        return std::count(names.begin(), names.end(),
+                                          "org.kde.StatusNotifierWatcher") > 0;
+                    },
+                    10s));
             }
         }
         double shown = StartClock(env, "clock.log");
@@ -189,9 +198,15 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
             EXPECT_GE(ticks.delaysMs.size(), 1u) << "the clock does not tick";
             Figure("hold", row.what, "ticks late, worst ms", ticks.WorstMs());
             Figure("hold", row.what, "seconds skipped", ticks.skipped);
-            Figure("hold", row.what, "seconds shown in 2.5 s", static_cast<double>(ticks.delaysMs.size()));
+            Figure("hold", row.what, "seconds shown in 2.5 s",
+                   static_cast<double>(ticks.delaysMs.size()));
             DragTo(row.x, row.y);
-            EXPECT_TRUE(WaitUntil([&] { auto g = desktop_.GeometryOf(window_); return g && g->x == row.x && g->y == row.y; }, 10s));
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    auto g = desktop_.GeometryOf(window_);
+                    return g && g->x == row.x && g->y == row.y;
+                },
+                10s));
         }
         auto [endMs, code] = Terminate();
         EXPECT_EQ(code, 0);
@@ -210,7 +225,13 @@ TEST_F(ClockUnderAttack, ARestartedBusIsFoundAgainAndTheItemRegisteredAgain) {
     ASSERT_TRUE(bus.Start(Home() + "/bus")) << bus.Problem();
     const char* watcher = kWatcher;
     desktop_.Launch({"/usr/bin/python3", watcher, "--host"}, bus.Env(), Home() + "/watcher.log");
-    ASSERT_TRUE(WaitUntil([&] { return !bus.Call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Peer.Ping").empty(); }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !bus.Call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                             "org.freedesktop.DBus.Peer.Ping")
+                        .empty();
+        },
+        10s));
     StartClock(bus.Env(), "clock.log");
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
@@ -218,7 +239,8 @@ TEST_F(ClockUnderAttack, ARestartedBusIsFoundAgainAndTheItemRegisteredAgain) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(bus.Restart()) << bus.Problem();
         auto back = Clock::now();
-        desktop_.Launch({"/usr/bin/python3", watcher, "--host"}, bus.Env(), Home() + "/watcher.log");
+        desktop_.Launch({"/usr/bin/python3", watcher, "--host"}, bus.Env(),
+                        Home() + "/watcher.log");
         bool again = WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 30s);
         EXPECT_TRUE(again) << "the item was not registered again";
         Figure("hold", "the daemon restarted", "bus back to item registered, ms", MsSince(back));
@@ -262,25 +284,37 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         long before = ResidentKb(pid_);
         std::vector<pid_t> attackers;
         for (int c = 0; c < row.clients; ++c)
-            attackers.push_back(Attacker({"attack", row.kind, std::to_string(row.count)}, bus.Env(),
-                                         std::string("attack-") + row.kind + std::to_string(c) + ".log"));
+            attackers.push_back(
+                Attacker({"attack", row.kind, std::to_string(row.count)}, bus.Env(),
+                         std::string("attack-") + row.kind + std::to_string(c) + ".log"));
         // Watched from the moment the attack goes out.
         WaitUntil(
             [&] {
                 for (int c = 0; c < row.clients; ++c)
-                    if (ReadAll(Home() + "/attack-" + row.kind + std::to_string(c) + ".log").find("sending") == std::string::npos)
+                    if (ReadAll(Home() + "/attack-" + row.kind + std::to_string(c) + ".log")
+                            .find("sending") == std::string::npos)
                         return false;
                 return true;
             },
             60s);
         auto start = Clock::now();
-        Timekeeping ticks = WatchTicks(4000ms);
+        // The version dialog covers the face, whose pixels are then not to
+        // be had: where the attack opens one, the ticks are watched once the
+        // dialog is closed again, as a person would close it.
+        bool opensDialog = std::string(row.kind).rfind("event", 0) == 0;
+        Timekeeping ticks;
+        if (!opensDialog) ticks = WatchTicks(4000ms);
         for (pid_t a : attackers) desktop_.WaitExit(a, 120s);
         double answered = MsSince(start);
         std::string said = ReadAll(Home() + "/attack-" + row.kind + "0.log");
         std::this_thread::sleep_for(500ms);
         size_t dialogs = DialogsOpen();
         auto ended = desktop_.WaitExit(pid_, 1ms);
+        if (opensDialog && !ended.has_value()) {
+            desktop_.Tool("xdotool key Return");
+            desktop_.NoneViewable("#32770", 5s);
+            ticks = WatchTicks(4000ms);
+        }
         bool alive = !ended.has_value();
         EXPECT_TRUE(alive) << "the clock ended with " << ended.value_or(0);
         Figure("clients", row.what, "ended by itself (0: no; else its code)", ended.value_or(0));
@@ -291,18 +325,21 @@ TEST_F(ClockUnderAttack, NoClientCrashesFreezesOrConfusesIt) {
         long after = ResidentKb(pid_);
         Figure("clients", row.what, "ticks late, worst ms", ticks.WorstMs());
         Figure("clients", row.what, "seconds skipped", ticks.skipped);
-        Figure("clients", row.what, "seconds shown in 3 s", static_cast<double>(ticks.delaysMs.size()));
+        Figure("clients", row.what, "seconds shown in 3 s",
+               static_cast<double>(ticks.delaysMs.size()));
         Figure("clients", row.what, "dialogs open", static_cast<double>(dialogs));
         // The attacker's own figure: from its first call to the clock's
         // answer to a call sent after the attack.
         double seconds = -1;
-        if (size_t at = said.find("done "); at != std::string::npos) seconds = std::atof(said.c_str() + at + 5);
+        if (size_t at = said.find("done "); at != std::string::npos)
+            seconds = std::atof(said.c_str() + at + 5);
         Figure("clients", row.what, "attack answered after, ms", seconds * 1000);
         Figure("clients", row.what, "attackers ended after, ms", answered);
-        Figure("clients", row.what, "items the watcher lists", static_cast<double>(bus.RegisteredItems().size()));
+        Figure("clients", row.what, "items the watcher lists",
+               static_cast<double>(bus.RegisteredItems().size()));
         Figure("clients", row.what, "resident growth, kB", static_cast<double>(after - before));
-        if (said.find("done") == std::string::npos) std::printf("attacker said: %s\n", said.c_str());
-        desktop_.Tool("xdotool key Return");  // a dialog, if one opened
+        if (said.find("done") == std::string::npos)
+            std::printf("attacker said: %s\n", said.c_str());
         if (!alive) continue;
         auto [endMs, code] = Terminate();
         EXPECT_EQ(code, 0);
@@ -320,7 +357,12 @@ TEST_F(ClockUnderAttack, ExitChosenInThePanelWhileTheVersionDialogIsOpenEndsTheC
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
     DragTo(400, 300);
-    ASSERT_TRUE(WaitUntil([&] { auto g = desktop_.GeometryOf(window_); return g && g->x == 400; }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto g = desktop_.GeometryOf(window_);
+            return g && g->x == 400;
+        },
+        10s));
     pid_t version = Attacker({"attack", "click", "2"}, bus.Env(), "version.log");
     desktop_.WaitExit(version, 30s);
     ASSERT_TRUE(WaitUntil([&] { return DialogsOpen() == 1; }, 10s)) << "no version dialog";
@@ -357,7 +399,8 @@ TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionAndMayRemoveIts
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::string> env = bus.Env();
     env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
-    pid_t probe = desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    pid_t probe =
+        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
     ASSERT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
     size_t before = CountOf(ReadAll(probeLog), "0x205");
     for (const char* kind : {"about-to-show-group", "about-to-show", "flood"}) {
@@ -370,15 +413,16 @@ TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionAndMayRemoveIts
     int commands = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(commands, 0);
     ASSERT_EQ(write(commands, "menu\n", 5), 5);
-    ASSERT_TRUE(WaitUntil([&] { return ReadAll(probeLog).find("done menu") != std::string::npos; }, 10s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadAll(probeLog).find("done menu") != std::string::npos; }, 10s));
     pid_t group = Attacker({"attack", "eventgroup", "8000"}, bus.Env(), "group.log");
     EXPECT_TRUE(desktop_.WaitExit(group, 60s).has_value());
     EXPECT_TRUE(WaitUntil([&] { return CountOf(ReadAll(probeLog), "command ") >= 1; }, 10s));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(CountOf(ReadAll(probeLog), "command "), 1u);
     EXPECT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
-    Figure("clients", "2,000 AboutToShowGroup zeros, 2,000 AboutToShow and 2,000 GetLayout calls", "right clicks the owner got",
-           static_cast<double>(asked));
+    Figure("clients", "2,000 AboutToShowGroup zeros, 2,000 AboutToShow and 2,000 GetLayout calls",
+           "right clicks the owner got", static_cast<double>(asked));
     EXPECT_LE(asked, 1u);
     ASSERT_EQ(write(commands, "quit\n", 5), 5);
     EXPECT_EQ(desktop_.WaitExit(probe, 10s), 0);
