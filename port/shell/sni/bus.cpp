@@ -160,13 +160,12 @@ void Pump() {
             display::AddWakeSource(g_fd, OnReadable);
         g_reading = !piled;
     }
-    if (!open)
+    // At once for a lost connection or messages left to dispatch; soon for
+    // answers still to be written.
+    if (!open ||
+        (!piled && g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS))
         WakeWithin(0);
-    else if (piled)
-        WakeWithin(kWriteRetryMs);
-    else if (g_api.dbus_connection_get_dispatch_status(g_bus) == DBUS_DISPATCH_DATA_REMAINS)
-        WakeWithin(0);
-    else if (g_api.dbus_connection_has_messages_to_send(g_bus))
+    else if (piled || g_api.dbus_connection_has_messages_to_send(g_bus))
         WakeWithin(kWriteRetryMs);
 }
 
@@ -194,7 +193,9 @@ void DispatchSome() {
     for (int n = 0; n < kMessagesPerWait && !piled; ++n)
         if (g_api.dbus_connection_dispatch(g_bus) != DBUS_DISPATCH_DATA_REMAINS) break;
     g_dispatching = false;
-    if (!g_api.dbus_connection_get_is_connected(g_bus)) {
+    // A welcome refused is given up at the end of the dispatch that brought it.
+    const bool refused = !g_welcomed && g_state == State::Connecting && g_welcomeBy == 0;
+    if (!g_api.dbus_connection_get_is_connected(g_bus) || refused) {
         Lose();
     } else if (g_welcomed) {
         g_welcomed = false;
@@ -202,8 +203,6 @@ void DispatchSome() {
         g_welcomeBy = kNever;
         g_retryMs = kFirstRetryMs;
         if (g_handlers.ready != nullptr) g_handlers.ready();
-    } else if (g_state == State::Connecting && g_welcomeBy == 0) {
-        Lose();
     }
     if (g_handlers.afterDispatch != nullptr) g_handlers.afterDispatch();
     Pump();

@@ -2,7 +2,6 @@
 #include "shell/sni/clicks.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "shell/icon_menu.h"
@@ -17,7 +16,7 @@ namespace {
 // More distinct targets than an icon and its menu have is a host gone wrong.
 constexpr size_t kMaxWaiting = 16;
 
-std::deque<HostClick> g_waiting;
+std::vector<HostClick> g_waiting;  // a few at most: taken from the front
 std::vector<HostClick> g_running;  // delivered, not yet returned
 
 bool SameTarget(const HostClick& a, const HostClick& b) {
@@ -34,7 +33,7 @@ bool Busy(const HostClick& click) {
 bool DeliverOne() {
     if (g_waiting.empty() || Dispatching()) return false;
     HostClick click = g_waiting.front();
-    g_waiting.pop_front();
+    g_waiting.erase(g_waiting.begin());
     if (FindNotifyIcon(click.owner, click.id) == nullptr) return true;
     g_running.push_back(click);
     if (click.command != 0) {
