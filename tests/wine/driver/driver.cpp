@@ -228,11 +228,7 @@ void PrintFits(const char* key, HWND dlg, int id, const wchar_t* face, int point
     wchar_t text[128] = L"";
     GetWindowTextW(control, text, 128);
     HDC dc = GetDC(control);
-    LOGFONTW lf = {};
-    lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
+    HFONT font = CreateDialogFont(dc, face, points);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size = {};
     GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
@@ -500,6 +496,14 @@ std::string AnsiToUtf8(const char* text) {
     wchar_t wide[128] = L"";
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 128);
     return Utf8(wide);
+}
+
+HFONT CreateDialogFont(HDC dc, const wchar_t* face, int points) {
+    LOGFONTW lf = {};
+    lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
 }
 
 }  // namespace driver

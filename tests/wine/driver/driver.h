@@ -51,6 +51,10 @@ std::string AnsiToUtf8(const char* text);
 
 // --- The screen -------------------------------------------------------------
 
+// The font a dialog of that face and point size draws with on this DC;
+// the caller deletes it.
+HFONT CreateDialogFont(HDC dc, const wchar_t* face, int points);
+
 // A 32-bit top-down DIB section of width x height, its pixels at *bits.
 HBITMAP CreatePictureDib(HDC dc, int width, int height, void** bits);
 // Copies a rectangle of the screen into `pixels` (width x height, top row

@@ -269,11 +269,7 @@ int InstallerPage(char** argv) {
     if (!ready) return 1;
     unsigned long signature = scan.signature;
     HDC dc = GetDC(window);
-    LOGFONTW lf = {};
-    lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
+    HFONT font = CreateDialogFont(dc, face, points);
     HGDIOBJ old = SelectObject(dc, font);
     scan.dc = dc;
     scan.controls = scan.misfits = 0;
