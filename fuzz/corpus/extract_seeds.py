@@ -8,33 +8,12 @@ the bitmap and icon images as DIBs, the menu and dialog templates, and the
 icon group directory. Rerun it when res/quorvane.rc or a picture changes.
 """
 import os
-import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+from res_entries import entries  # noqa: E402
+
 RT_BITMAP, RT_ICON, RT_MENU, RT_DIALOG, RT_GROUP_ICON = 2, 3, 4, 5, 14
-
-
-def name_or_id(data, at):
-    if struct.unpack_from('<H', data, at)[0] == 0xFFFF:
-        return struct.unpack_from('<H', data, at + 2)[0], at + 4
-    end = at
-    while struct.unpack_from('<H', data, end)[0] != 0:
-        end += 2
-    return data[at:end].decode('utf-16-le'), end + 2
-
-
-def entries(data):
-    at = 0
-    while at < len(data):
-        size, header = struct.unpack_from('<II', data, at)
-        typ, field = name_or_id(data, at + 8)
-        name, field = name_or_id(data, field)
-        field = (field + 3) & ~3
-        language = struct.unpack_from('<H', data, field + 6)[0]
-        body = data[at + header:at + header + size]
-        if not (typ == 0 and size == 0):
-            yield typ, name, language, body
-        at = (at + header + size + 3) & ~3
 
 
 def main():

@@ -2,17 +2,11 @@
 """Lists the resources of a compiled resource file (.res) as the Wine
 driver's resource-list command lists an exe's: TYPE/NAME/LANGUAGE, the
 size and the FNV-1a hash of the bytes, one a line."""
-import struct
+import os
 import sys
 
-
-def name_at(data, pos):
-    if struct.unpack_from("<H", data, pos)[0] == 0xFFFF:
-        return str(struct.unpack_from("<H", data, pos + 2)[0]), pos + 4
-    end = pos
-    while struct.unpack_from("<H", data, end)[0] != 0:
-        end += 2
-    return data[pos:end].decode("utf-16-le").upper(), end + 2
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from res_entries import entries  # noqa: E402
 
 
 def fnv1a(data):
@@ -22,15 +16,12 @@ def fnv1a(data):
     return h
 
 
-data = open(sys.argv[1], "rb").read()
-pos = 0
-while pos + 8 <= len(data):
-    size, header = struct.unpack_from("<II", data, pos)
-    rtype, at = name_at(data, pos + 8)
-    rname, at = name_at(data, at)
-    at = (at + 3) & ~3
-    language = struct.unpack_from("<H", data, at + 6)[0]
-    body = data[pos + header:pos + header + size]
-    if size:  # the file opens with an empty entry
-        print(f"{rtype}/{rname}/{language:04x} {size} {fnv1a(body):08x}")
-    pos = (pos + header + size + 3) & ~3
+def shown(name):
+    # The driver names string resources in capitals, as the loader finds them.
+    return str(name) if isinstance(name, int) else name.upper()
+
+
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+for typ, name, language, body in entries(data):
+    print(f"{shown(typ)}/{shown(name)}/{language:04x} {len(body)} {fnv1a(body):08x}")

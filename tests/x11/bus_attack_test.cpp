@@ -395,12 +395,8 @@ TEST_F(ClockUnderAttack, TheOwnerIsAskedForItsMenuOncePerRevisionAndMayRemoveIts
     SessionBus bus(desktop_);
     ASSERT_TRUE(bus.Start(Home() + "/bus")) << bus.Problem();
     ASSERT_TRUE(bus.StartPanel()) << bus.Problem();
-    std::string fifo = Home() + "/probe.fifo", probeLog = Home() + "/probe.log";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> env = bus.Env();
-    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
-    pid_t probe =
-        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    auto [probe, fifo, probeLog] = bus.LaunchTrayProbe(Home());
+    ASSERT_GT(probe, 0);
     ASSERT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 20s));
     size_t before = CountOf(ReadAll(probeLog), "0x205");
     for (const char* kind : {"about-to-show-group", "about-to-show", "flood"}) {

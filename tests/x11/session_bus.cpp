@@ -7,6 +7,8 @@
 #include <csignal>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace x11test {
 namespace {
 
@@ -69,6 +71,16 @@ bool SessionBus::Restart() {
     desktop_.WaitExit(daemon_, 10s);
     std::filesystem::remove(dir_ + "/run/bus");
     return Start(dir_);
+}
+
+SessionBus::Probe SessionBus::LaunchTrayProbe(const std::string& home) {
+    Probe probe{-1, home + "/probe.fifo", home + "/probe.log"};
+    if (mkfifo(probe.fifo.c_str(), 0600) != 0) return probe;
+    std::vector<std::string> env = Env();
+    env.push_back("PORT_RUNTIME_DIR=" + home + "/run");
+    probe.pid =
+        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", probe.fifo}, env, probe.log);
+    return probe;
 }
 
 std::vector<std::string> SessionBus::Env() const {

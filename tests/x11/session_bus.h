@@ -33,6 +33,15 @@ class SessionBus {
     pid_t Daemon() const { return daemon_; }
     bool Restart();
 
+    // The tray probe (tray_probe.cpp) on this bus, its settings under
+    // `home`: it takes its commands from the FIFO and writes what it saw to
+    // the log. pid -1 when the FIFO cannot be made.
+    struct Probe {
+        pid_t pid = -1;
+        std::string fifo, log;
+    };
+    Probe LaunchTrayProbe(const std::string& home);
+
     // gdbus call on this bus; what it prints.
     std::string Call(const std::string& destination, const std::string& path,
                      const std::string& method, const std::string& arguments = "") const;

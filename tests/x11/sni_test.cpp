@@ -454,16 +454,12 @@ size_t CountOf(const std::string& text, const std::string& part) {
 // the platform's mouse messages with the cursor at the point.
 TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysMouseMessages) {
     ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
-    std::string signals = Home() + "/signals.log", probeLog = Home() + "/probe.log",
-                fifo = Home() + "/probe.fifo";
+    std::string signals = Home() + "/signals.log";
     desktop_.Launch({"dbus-monitor", "--address", "unix:path=" + Home() + "/bus/run/bus",
                      "type='signal',interface='org.kde.StatusNotifierItem'"},
                     {}, signals);
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> env = bus_.Env();
-    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
-    pid_t probe =
-        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    auto [probe, fifo, probeLog] = bus_.LaunchTrayProbe(Home());
+    ASSERT_GT(probe, 0);
     auto item = RegisteredItem();
     ASSERT_TRUE(item.has_value());
     int commands = open(fifo.c_str(), O_WRONLY);
@@ -541,12 +537,8 @@ TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysM
 // there once after each.
 TEST_F(ClockWithStatusTray, ANewTrayIsAnnouncedWithTaskbarCreatedAndTheIconStaysOne) {
     ASSERT_TRUE(desktop_.StartTrayer()) << desktop_.Problem();
-    std::string probeLog = Home() + "/probe.log", fifo = Home() + "/probe.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> env = bus_.Env();
-    env.push_back("PORT_RUNTIME_DIR=" + Home() + "/run");
-    pid_t probe =
-        desktop_.Launch({QUORVANE_BINARY_DIR "/tests/x11/tray_probe", fifo}, env, probeLog);
+    auto [probe, fifo, probeLog] = bus_.LaunchTrayProbe(Home());
+    ASSERT_GT(probe, 0);
     ASSERT_TRUE(WaitUntil([&] { return DockedIcon().has_value(); }, 10s));
     const std::string kAnswer = "taskbar-created add=0 modify=1\n";
     auto announced = [&](size_t times) {
