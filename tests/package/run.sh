@@ -3,7 +3,7 @@
 #
 #   1. made with `cpack -G DEB`, and its file list, control fields and
 #      dependencies checked;
-#   2. looked at by lintian (no error, no warning), desktop-file-validate and
+#   2. looked at by lintian (no tag, pedantic ones included), desktop-file-validate and
 #      appstreamcli validate;
 #   3. installed with `dpkg --root` into a scratch root with a dpkg database
 #      of its own, beside `cmake --install` into another, which must lay out
@@ -114,10 +114,12 @@ expect "program stripped" "$(file -b "$run/x/usr/bin/quorvane" | grep -o 'not st
 
 # --- 2. Debian's checkers --------------------------------------------------------
 
+# Its informational and pedantic tags too: the program is built hardened
+# (fortified calls, stack guard) and stripped as Debian strips.
 lintian_code=0
-lintian --fail-on error,warning "$deb" >"$run/lintian.txt" 2>&1 || lintian_code=$?
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$deb" >"$run/lintian.txt" 2>&1 || lintian_code=$?
 sed 's/^/     lintian: /' "$run/lintian.txt"
-expect "lintian: no error, no warning" "$lintian_code $(grep -c '^[EW]:' "$run/lintian.txt" || true)" "0 0"
+expect "lintian: no tag at all" "$lintian_code $(grep -c '^[EWIP]:' "$run/lintian.txt" || true)" "0 0"
 
 for entry in usr/share/applications/quorvane.desktop usr/share/quorvane/autostart/quorvane.desktop; do
   out=$(desktop-file-validate "$run/x/$entry" 2>&1) && code=0 || code=$?
