@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include "kernel/home_folder.h"
 
 namespace port {
 namespace {
@@ -47,20 +46,6 @@ std::optional<std::string> SessionRuntimeDir() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg == nullptr || *xdg != '/' || !IsOurFolder(xdg, 0077)) return std::nullopt;
     return std::string(xdg) + "/win32-port";
-}
-
-// The home folder: $HOME (which `su` sets for the new user), else the one
-// the user database gives.
-std::optional<std::string> HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return *home == '/' ? std::optional<std::string>(home) : std::nullopt;
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
-        return std::nullopt;
-    return std::string(found->pw_dir);
 }
 
 // The fallback: <home>/.cache/win32-port-<host>. The host is in the name

@@ -1,11 +1,8 @@
 // Where the hive lives: the user's configuration folder, as the XDG base
 // directory rules name it, and a folder of the layer's own inside it.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
 
+#include "kernel/home_folder.h"
 #include "registry/hive_file.h"
 
 namespace port::reg {
@@ -24,18 +21,6 @@ const char* AbsoluteEnv(const char* name) {
     return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
-std::string HomeFolder() {
-    if (const char* home = AbsoluteEnv("HOME")) return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
-        return {};
-    return found->pw_dir;
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -49,9 +34,9 @@ std::string HiveFolder() {
     if (const char* xdg = AbsoluteEnv("XDG_CONFIG_HOME")) {
         config = xdg;
     } else {
-        std::string home = HomeFolder();
-        if (home.empty()) return {};
-        config = WithoutTrailingSlashes(home) + "/.config";
+        std::optional<std::string> home = HomeFolder();
+        if (!home) return {};
+        config = WithoutTrailingSlashes(*home) + "/.config";
     }
     config = WithoutTrailingSlashes(config);
     return (config == "/" ? "" : config) + "/" + kLayerFolder;

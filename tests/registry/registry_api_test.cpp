@@ -2,7 +2,9 @@
 // path, the size rules of a query, replacing values, names without regard to
 // case, handles, injected failures, a private folder, a corrupt hive kept,
 // a later build's hive left alone.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,11 @@ LSTATUS SetBytes(HKEY key, const char* name, DWORD type, const std::vector<uint8
     return RegSetValueExA(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
 }
 
+std::string UserDatabaseHome() {
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
 TEST_F(RegistryTest, LivesInTheUsersConfigurationFolder) {
     struct Case {
         const char* xdg;  // null: unset
@@ -37,6 +44,8 @@ TEST_F(RegistryTest, LivesInTheUsersConfigurationFolder) {
         {nullptr, "/home/u", "/home/u/.config/win32-port/hkcu.reg"},
         {"", "/home/u/", "/home/u/.config/win32-port/hkcu.reg"},
         {"relative/cfg", "/home/u", "/home/u/.config/win32-port/hkcu.reg"},
+        // A relative home is passed over for the user database's.
+        {nullptr, "relative/home", UserDatabaseHome() + "/.config/win32-port/hkcu.reg"},
     };
     for (const auto& c : cases) {
         if (c.xdg)
