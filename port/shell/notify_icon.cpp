@@ -19,10 +19,10 @@ std::list<NotifyIcon>& Icons() {
     return icons;
 }
 
-NotifyIcon* Find(HWND owner, UINT id) {
-    for (NotifyIcon& icon : Icons())
-        if (icon.owner == owner && icon.id == id) return &icon;
-    return nullptr;
+// After the routes have withdrawn it: they let go of what they keep on
+// the record first.
+void Erase(HWND owner, UINT id) {
+    Icons().remove_if([&](const NotifyIcon& icon) { return icon.owner == owner && icon.id == id; });
 }
 
 // The first layout of the record, which every caller provides.
@@ -45,16 +45,25 @@ void Apply(NotifyIcon& icon, const NOTIFYICONDATAA& data) {
 
 }  // namespace
 
-const NotifyIcon* FindNotifyIcon(HWND owner, UINT id) { return Find(owner, id); }
+NotifyIcon* FindNotifyIconIf(const std::function<bool(const NotifyIcon&)>& match) {
+    for (NotifyIcon& icon : Icons())
+        if (match(icon)) return &icon;
+    return nullptr;
+}
 
-std::vector<const NotifyIcon*> NotifyIcons() {
-    std::vector<const NotifyIcon*> all;
-    for (const NotifyIcon& icon : Icons()) all.push_back(&icon);
+NotifyIcon* FindNotifyIcon(HWND owner, UINT id) {
+    return FindNotifyIconIf(
+        [&](const NotifyIcon& icon) { return icon.owner == owner && icon.id == id; });
+}
+
+std::vector<NotifyIcon*> NotifyIcons() {
+    std::vector<NotifyIcon*> all;
+    for (NotifyIcon& icon : Icons()) all.push_back(&icon);
     return all;
 }
 
 void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage, Delivery delivery) {
-    const NotifyIcon* icon = Find(owner, id);
+    const NotifyIcon* icon = FindNotifyIcon(owner, id);
     if (icon == nullptr || icon->callbackMessage == 0) return;
     if (delivery == Delivery::Sent)
         SendMessageA(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
@@ -63,14 +72,12 @@ void NotifyIconEvent(HWND owner, UINT id, UINT mouseMessage, Delivery delivery) 
 }
 
 void ForgetNotifyIcons(HWND owner) {
-    for (auto it = Icons().begin(); it != Icons().end();) {
-        if (it->owner != owner) {
-            ++it;
-            continue;
-        }
-        UINT id = it->id;
-        it = Icons().erase(it);
+    // One at a time, found again each time rather than walked.
+    auto owned = [&](const NotifyIcon& icon) { return icon.owner == owner; };
+    while (const NotifyIcon* icon = FindNotifyIconIf(owned)) {
+        UINT id = icon->id;
         WithdrawIcon(owner, id);
+        Erase(owner, id);
     }
 }
 
@@ -82,13 +89,13 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
     if (data == nullptr || data->cbSize < kFirstLayoutSize) return FALSE;
     if (port::user::FindWindowEntry(data->hWnd) == nullptr && message != NIM_DELETE) return FALSE;
     if (port::ShouldFail("Shell_NotifyIconA")) return FALSE;
-    NotifyIcon* existing = Find(data->hWnd, data->uID);
+    NotifyIcon* existing = FindNotifyIcon(data->hWnd, data->uID);
     switch (message) {
         case NIM_ADD: {
             if (existing != nullptr) return FALSE;
             // The icons go with their window: the window room tells us.
             port::user::SetWindowGoneHandler(ForgetNotifyIcons);
-            NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}, {}};
+            NotifyIcon icon{data->hWnd, data->uID, 0, {}, {}, {}, {}, {}, {}};
             Apply(icon, *data);
             Icons().push_back(std::move(icon));
             ShowIcon(data->hWnd, data->uID);
@@ -101,8 +108,8 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data) {
             return TRUE;
         case NIM_DELETE:
             if (existing == nullptr) return FALSE;
-            Icons().remove_if([&](const NotifyIcon& icon) { return &icon == existing; });
             WithdrawIcon(data->hWnd, data->uID);
+            Erase(data->hWnd, data->uID);
             return TRUE;
         default:
             return FALSE;

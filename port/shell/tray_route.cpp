@@ -3,6 +3,9 @@
 // memory and must never put them on the desktop of whoever runs the tests.
 #include "shell/tray_route.h"
 
+#include <utility>
+#include <vector>
+
 #include "display/display.h"
 #include "shell/notify_icon.h"
 #include "user/input.h"
@@ -68,7 +71,10 @@ void WithdrawIcon(HWND owner, UINT id) {
 }
 
 void RerouteIcons() {
-    for (const NotifyIcon* icon : NotifyIcons()) ShowIcon(icon->owner, icon->id);
+    // By window and id, each record found again as it is shown.
+    std::vector<std::pair<HWND, UINT>> keys;
+    for (const NotifyIcon* icon : NotifyIcons()) keys.emplace_back(icon->owner, icon->id);
+    for (auto [owner, id] : keys) ShowIcon(owner, id);
 }
 
 void TrayAppeared() {

@@ -1,7 +1,8 @@
 // Which tray protocol shows the notification icons: a StatusNotifierItem on
 // the session bus when a watcher is there (shell/sni), otherwise the
 // display's own (XEmbed on X11). The program never knows which; the records
-// stay in notify_icon.cpp whichever shows them.
+// stay in notify_icon.cpp whichever shows them, and each protocol keeps what
+// it shows of an icon in its own slot of the icon's record.
 #pragma once
 
 #include <windows.h>

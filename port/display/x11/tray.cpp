@@ -4,6 +4,7 @@
 // draws its 16 x 16 picture with the transparent pixels showing the tray
 // behind, and hands the mouse on it to the icon's owner.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "display/scale.h"
@@ -19,9 +20,9 @@ constexpr long kRequestDock = 0;    // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXembedMapped = 1;   // XEMBED_MAPPED
 constexpr int kIconSide = 16;
 
-struct Icon {
-    HWND owner = nullptr;
-    UINT id = 0;
+// What the display's route keeps on an icon's record (NotifyIcon::display)
+// while the icon is docked or waiting for a tray.
+struct Icon final : shell::RouteState {
     ::Window xid = 0;
     Visual* argb = nullptr;  // the tray's 32-bit visual; null: over ParentRelative
     Colormap colormap = 0;
@@ -30,19 +31,26 @@ struct Icon {
     std::string tip;
 };
 
-std::vector<Icon> g_icons;
 ::Window g_manager = 0;
 
-Icon* Find(HWND owner, UINT id) {
-    for (Icon& icon : g_icons)
-        if (icon.owner == owner && icon.id == id) return &icon;
-    return nullptr;
+// Only this route puts anything in the record's display slot, and only an Icon.
+Icon* IconOf(const shell::NotifyIcon& record) {
+    return static_cast<Icon*>(record.display.get());
 }
 
-Icon* FindByWindow(::Window xid) {
-    for (Icon& icon : g_icons)
-        if (icon.xid == xid) return &icon;
-    return nullptr;
+shell::NotifyIcon* FindByWindow(::Window xid) {
+    return shell::FindNotifyIconIf([&](const shell::NotifyIcon& record) {
+        const Icon* icon = IconOf(record);
+        return icon != nullptr && icon->xid == xid;
+    });
+}
+
+// The records this route shows, for what happens to all of them at once.
+std::vector<shell::NotifyIcon*> Shown() {
+    std::vector<shell::NotifyIcon*> shown;
+    for (shell::NotifyIcon* record : shell::NotifyIcons())
+        if (IconOf(*record) != nullptr) shown.push_back(record);
+    return shown;
 }
 
 // The tray manager, watched so that its end is seen.
@@ -85,8 +93,8 @@ std::vector<GC>& LostGcs() {
     return *lost;
 }
 
-void FreeWindow(Icon& icon) {
-    TipIconGone(icon.owner, icon.id);
+void FreeWindow(const shell::NotifyIcon& record, Icon& icon) {
+    TipIconGone(record.owner, record.id);
     // The connection may be found lost at any of these requests, so each one
     // asks again.
     if (Display* dpy = Dpy(); dpy != nullptr && icon.xid != 0) XDestroyWindow(dpy, icon.xid);
@@ -146,11 +154,11 @@ void MakeWindow(Icon& icon, Visual* argb) {
 }
 
 // Asks the tray to embed the icon, in the visual the tray wants.
-void Dock(Icon& icon) {
+void Dock(const shell::NotifyIcon& record, Icon& icon) {
     Display* dpy = Dpy();
     if (dpy == nullptr || g_manager == 0) return;
     Visual* argb = ManagerArgbVisual();
-    if (icon.xid != 0 && icon.argb != argb) FreeWindow(icon);
+    if (icon.xid != 0 && icon.argb != argb) FreeWindow(record, icon);
     if (icon.xid == 0) MakeWindow(icon, argb);
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -165,17 +173,16 @@ void Dock(Icon& icon) {
 
 // The picture, centred in whatever size the tray gave the icon; on a scaled
 // screen it is enlarged with it, as far as the tray's room allows.
-void Draw(const Icon& icon) {
-    const shell::NotifyIcon* record = shell::FindNotifyIcon(icon.owner, icon.id);
+void Draw(const shell::NotifyIcon& record, const Icon& icon) {
     Display* dpy = Dpy();
-    if (record == nullptr || dpy == nullptr || icon.xid == 0) return;
-    const gdi::Surface& image = record->image;
+    if (dpy == nullptr || icon.xid == 0) return;
+    const gdi::Surface& image = record.image;
     if (image.width <= 0 || image.height <= 0) return;
     int factor =
         std::clamp(std::min(icon.width / image.width, icon.height / image.height), 1, Factor());
     std::vector<uint32_t> pixels, clearMask, transparent(image.pixels.size(), 0);
-    for (size_t i = 0; i < transparent.size() && i < record->transparent.size(); ++i)
-        transparent[i] = record->transparent[i] ? 1 : 0;
+    for (size_t i = 0; i < transparent.size() && i < record.transparent.size(); ++i)
+        transparent[i] = record.transparent[i] ? 1 : 0;
     EnlargePixels(image.pixels.data(), image.width, image.height, factor, pixels);
     EnlargePixels(transparent.data(), image.width, image.height, factor, clearMask);
     int width = image.width * factor, height = image.height * factor;
@@ -223,19 +230,21 @@ bool IsTrayWindow(::Window xid) { return xid != 0 && (FindByWindow(xid) != nullp
 
 void TrayEvent(const XEvent& event) {
     if (IsTipWindow(event.xany.window)) return TipEvent(event);
-    Icon* icon = FindByWindow(event.xany.window);
-    if (icon == nullptr) return;
+    shell::NotifyIcon* record = FindByWindow(event.xany.window);
+    if (record == nullptr) return;
+    Icon* icon = IconOf(*record);
     switch (event.type) {
         case Expose:
-            if (event.xexpose.count == 0) Draw(*icon);
+            if (event.xexpose.count == 0) Draw(*record, *icon);
             break;
         case ConfigureNotify:
             icon->width = event.xconfigure.width;
             icon->height = event.xconfigure.height;
-            Draw(*icon);
+            Draw(*record, *icon);
             break;
         case EnterNotify:
-            TipPointerOn(icon->owner, icon->id, POINT{event.xcrossing.x_root, event.xcrossing.y_root});
+            TipPointerOn(record->owner, record->id,
+                         POINT{event.xcrossing.x_root, event.xcrossing.y_root});
             break;
         case LeaveNotify:
             TipPointerOff();
@@ -244,7 +253,8 @@ void TrayEvent(const XEvent& event) {
         case ButtonRelease:
         case MotionNotify: {
             if (event.type == MotionNotify)
-                TipPointerOn(icon->owner, icon->id, POINT{event.xmotion.x_root, event.xmotion.y_root});
+                TipPointerOn(record->owner, record->id,
+                             POINT{event.xmotion.x_root, event.xmotion.y_root});
             if (event.type == ButtonPress) TipPressed();
             UINT message = MouseMessage(event);
             if (message == 0) return;
@@ -252,7 +262,7 @@ void TrayEvent(const XEvent& event) {
             POINT at = event.type == MotionNotify ? POINT{event.xmotion.x_root, event.xmotion.y_root}
                                                   : POINT{event.xbutton.x_root, event.xbutton.y_root};
             user::SetCursorPosition(FromScreen(at, Factor()));
-            shell::NotifyIconEvent(icon->owner, icon->id, message);
+            shell::NotifyIconEvent(record->owner, record->id, message);
             break;
         }
         default:
@@ -264,45 +274,48 @@ void TrayManagerEvent(const XEvent& event) {
     if (event.type == ClientMessage && event.xclient.message_type == TheAtoms().manager &&
         static_cast<Atom>(event.xclient.data.l[1]) == TheAtoms().traySelection) {
         if (LookForManager() != 0) {
-            for (Icon& icon : g_icons) Dock(icon);
+            for (shell::NotifyIcon* record : Shown()) Dock(*record, *IconOf(*record));
             shell::TrayAppeared();
         }
     } else if (event.type == DestroyNotify && g_manager != 0 && event.xdestroywindow.window == g_manager) {
         // The tray went away, and its save-set may put the icons on the
         // desktop: they go, and are made again for the next tray.
         g_manager = 0;
-        for (Icon& icon : g_icons) FreeWindow(icon);
+        for (shell::NotifyIcon* record : Shown()) FreeWindow(*record, *IconOf(*record));
         if (LookForManager() != 0) {
-            for (Icon& icon : g_icons) Dock(icon);
+            for (shell::NotifyIcon* record : Shown()) Dock(*record, *IconOf(*record));
             shell::TrayAppeared();
         }
     }
 }
 
 void NotifyIconChanged(HWND owner, UINT id) {
-    const shell::NotifyIcon* record = shell::FindNotifyIcon(owner, id);
+    shell::NotifyIcon* record = shell::FindNotifyIcon(owner, id);
     if (record == nullptr || Dpy() == nullptr) return;
-    Icon* icon = Find(owner, id);
+    Icon* icon = IconOf(*record);
     if (icon == nullptr) {
-        g_icons.push_back(Icon{.owner = owner, .id = id, .tip = record->tip});
-        icon = &g_icons.back();
+        auto made = std::make_unique<Icon>();
+        made->tip = record->tip;
+        icon = made.get();
+        record->display = std::move(made);
         if (g_manager == 0) LookForManager();
-        if (g_manager != 0) Dock(*icon);
+        if (g_manager != 0) Dock(*record, *icon);
         return;
     }
     bool newTip = icon->tip != record->tip;
     if (newTip && icon->xid != 0) SetWindowName(icon->xid, record->tip);
     icon->tip = record->tip;
-    Draw(*icon);
+    Draw(*record, *icon);
     if (newTip) TipIconChanged(owner, id);
 }
 
 void NotifyIconRemoved(HWND owner, UINT id) {
-    Icon* icon = Find(owner, id);
     TipIconGone(owner, id);
+    shell::NotifyIcon* record = shell::FindNotifyIcon(owner, id);
+    Icon* icon = record != nullptr ? IconOf(*record) : nullptr;
     if (icon == nullptr) return;
-    FreeWindow(*icon);
-    std::erase_if(g_icons, [&](const Icon& i) { return i.owner == owner && i.id == id; });
+    FreeWindow(*record, *icon);
+    record->display.reset();
 }
 
 }  // namespace port::display::x11

@@ -20,11 +20,11 @@ constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 
 // The same in every run: the program's name and the icon's id, as the
 // platform knows an icon by its program and its id.
-std::string IdOf(const Item& item) {
-    return std::string(program_invocation_short_name) + "-" + std::to_string(item.id);
+std::string IdOf(const NotifyIcon& record) {
+    return std::string(program_invocation_short_name) + "-" + std::to_string(record.id);
 }
 
-using Writer = void (*)(DBusMessageIter*, const Item&, const NotifyIcon&);
+using Writer = void (*)(DBusMessageIter*, const NotifyIcon&);
 
 struct Property {
     const char* name;
@@ -37,41 +37,27 @@ struct Property {
 // program's popup, as on the platform's tray.
 constexpr Property kItemProperties[] = {
     {"Category", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) {
-         AppendString(it, "ApplicationStatus");
-     }},
-    {"Id", "s",
-     [](DBusMessageIter* it, const Item& item, const NotifyIcon&) {
-         AppendString(it, IdOf(item));
-     }},
-    {"Title", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendString(it, r.tip); }},
-    {"Status", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, "Active"); }},
-    {"WindowId", "i",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendInt32(it, 0); }},
-    {"IconName", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+     [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, "ApplicationStatus"); }},
+    {"Id", "s", [](DBusMessageIter* it, const NotifyIcon& r) { AppendString(it, IdOf(r)); }},
+    {"Title", "s", [](DBusMessageIter* it, const NotifyIcon& r) { AppendString(it, r.tip); }},
+    {"Status", "s", [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, "Active"); }},
+    {"WindowId", "i", [](DBusMessageIter* it, const NotifyIcon&) { AppendInt32(it, 0); }},
+    {"IconName", "s", [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, ""); }},
     {"IconPixmap", "a(iiay)",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) {
-         AppendPixmaps(it, IconPixmaps(r));
-     }},
-    {"OverlayIconName", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+     [](DBusMessageIter* it, const NotifyIcon& r) { AppendPixmaps(it, IconPixmaps(r)); }},
+    {"OverlayIconName", "s", [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, ""); }},
     {"OverlayIconPixmap", "a(iiay)",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
+     [](DBusMessageIter* it, const NotifyIcon&) { AppendPixmaps(it, {}); }},
     {"AttentionIconName", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+     [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, ""); }},
     {"AttentionIconPixmap", "a(iiay)",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendPixmaps(it, {}); }},
+     [](DBusMessageIter* it, const NotifyIcon&) { AppendPixmaps(it, {}); }},
     {"AttentionMovieName", "s",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendString(it, ""); }},
+     [](DBusMessageIter* it, const NotifyIcon&) { AppendString(it, ""); }},
     {"ToolTip", "(sa(iiay)ss)",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon& r) { AppendToolTip(it, r.tip); }},
-    {"ItemIsMenu", "b",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendBool(it, false); }},
-    {"Menu", "o",
-     [](DBusMessageIter* it, const Item&, const NotifyIcon&) { AppendObjectPath(it, kMenuPath); }},
+     [](DBusMessageIter* it, const NotifyIcon& r) { AppendToolTip(it, r.tip); }},
+    {"ItemIsMenu", "b", [](DBusMessageIter* it, const NotifyIcon&) { AppendBool(it, false); }},
+    {"Menu", "o", [](DBusMessageIter* it, const NotifyIcon&) { AppendObjectPath(it, kMenuPath); }},
 };
 
 const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
@@ -103,32 +89,30 @@ const char kIntrospection[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
     "</interface>" PORT_SNI_COMMON_INTERFACES_XML "</node>";
 
-void AppendProperty(DBusMessageIter* iter, const Property& property, const Item& item,
-                    const NotifyIcon& record) {
+void AppendProperty(DBusMessageIter* iter, const Property& property, const NotifyIcon& record) {
     DBusMessageIter variant;
     Dbus().dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, property.signature, &variant);
-    property.write(&variant, item, record);
+    property.write(&variant, record);
     Dbus().dbus_message_iter_close_container(iter, &variant);
 }
 
-DBusMessage* OnProperties(DBusMessage* call, const char* member, const Item& item,
-                          const NotifyIcon& record) {
+DBusMessage* OnProperties(DBusMessage* call, const char* member, const NotifyIcon& record) {
     return AnswerProperties(call, member, kItemInterface, kItemProperties,
                             [&](DBusMessageIter* iter, const Property& property) {
-                                AppendProperty(iter, property, item, record);
+                                AppendProperty(iter, property, record);
                             });
 }
 
 // A click at (x, y) on the screen: the cursor goes there first (kept on the
 // desktop), so the owner finds it there when it opens its menu. Queued, as
 // the owner may do anything with it (shell/sni/clicks.h).
-void Click(const Item& item, dbus_int32_t x, dbus_int32_t y, UINT down, UINT up) {
+void Click(const NotifyIcon& record, dbus_int32_t x, dbus_int32_t y, UINT down, UINT up) {
     RECT desktop = display::Current().DesktopRect();
     POINT at{std::clamp<LONG>(x, desktop.left, std::max(desktop.left, desktop.right - 1)),
              std::clamp<LONG>(y, desktop.top, std::max(desktop.top, desktop.bottom - 1))};
     HostClick click;
-    click.owner = item.owner;
-    click.id = item.id;
+    click.owner = record.owner;
+    click.id = record.id;
     click.down = down;
     click.up = up;
     click.at = at;
@@ -137,7 +121,7 @@ void Click(const Item& item, dbus_int32_t x, dbus_int32_t y, UINT down, UINT up)
 
 // ContextMenu, Activate and SecondaryActivate are the right, left and
 // middle buttons; the wheel and activation tokens are taken and ignored.
-DBusMessage* OnItemCall(DBusMessage* call, const char* member, const Item& item) {
+DBusMessage* OnItemCall(DBusMessage* call, const char* member, const NotifyIcon& record) {
     static const struct {
         const char* method;
         UINT down, up;
@@ -153,7 +137,7 @@ DBusMessage* OnItemCall(DBusMessage* call, const char* member, const Item& item)
         if (!d.dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
                                      DBUS_TYPE_INVALID))
             return d.dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "expected (ii)");
-        Click(item, x, y, click.down, click.up);
+        Click(record, x, y, click.down, click.up);
         return d.dbus_message_new_method_return(call);
     }
     if (Is(member, "Scroll") || Is(member, "ProvideXdgActivationToken"))
@@ -165,20 +149,19 @@ DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
     const Api& d = Dbus();
     if (d.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    Item* item = AddressedItem(message);
-    const NotifyIcon* record = item != nullptr ? FindNotifyIcon(item->owner, item->id) : nullptr;
+    const NotifyIcon* record = AddressedItem(message);
     if (record == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     const char* interface = d.dbus_message_get_interface(message);
     const char* member = d.dbus_message_get_member(message);
     DBusMessage* reply = nullptr;
     if (Is(interface, DBUS_INTERFACE_PROPERTIES)) {
-        reply = OnProperties(message, member, *item, *record);
+        reply = OnProperties(message, member, *record);
     } else if (Is(interface, DBUS_INTERFACE_INTROSPECTABLE) && Is(member, "Introspect")) {
         reply = d.dbus_message_new_method_return(message);
         const char* xml = kIntrospection;
         d.dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
     } else if (interface == nullptr || Is(interface, kItemInterface)) {
-        reply = OnItemCall(message, member, *item);
+        reply = OnItemCall(message, member, *record);
     }
     if (reply == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     Send(reply);
@@ -191,23 +174,29 @@ void Signal(const char* member) {
 
 }  // namespace
 
-std::list<Item>& Items() {
-    static std::list<Item> items;
-    return items;
+// Only this route puts anything in the record's item slot, and only an Item.
+Item* ItemOf(NotifyIcon& record) {
+    return static_cast<Item*>(record.item.get());
+}
+
+const Item* ItemOf(const NotifyIcon& record) {
+    return static_cast<const Item*>(record.item.get());
 }
 
 Item* FindItem(HWND owner, UINT id) {
-    for (Item& item : Items())
-        if (item.owner == owner && item.id == id) return &item;
-    return nullptr;
+    NotifyIcon* record = FindNotifyIcon(owner, id);
+    return record != nullptr ? ItemOf(*record) : nullptr;
 }
 
-Item* AddressedItem(DBusMessage* message) {
+NotifyIcon* AddressedItem(DBusMessage* message) {
     const char* destination = Dbus().dbus_message_get_destination(message);
-    for (Item& item : Items())
-        if (Is(destination, item.name.c_str())) return &item;
+    NotifyIcon* named = FindNotifyIconIf([&](const NotifyIcon& record) {
+        const Item* item = ItemOf(record);
+        return item != nullptr && Is(destination, item->name.c_str());
+    });
+    if (named != nullptr) return named;
     // Called by our unique name: the first item is the one at this path.
-    return Items().empty() ? nullptr : &Items().front();
+    return FindNotifyIconIf([](const NotifyIcon& record) { return ItemOf(record) != nullptr; });
 }
 
 bool ExportItems(DBusConnection* bus) {
@@ -220,26 +209,26 @@ bool ExportItems(DBusConnection* bus) {
                                                            nullptr);
 }
 
-void RememberRecord(Item& item) {
-    const NotifyIcon* record = FindNotifyIcon(item.owner, item.id);
-    if (record == nullptr) return;
-    item.tip = record->tip;
-    item.pixels.assign(record->image.pixels.begin(), record->image.pixels.end());
-    item.transparent = record->transparent;
+void RememberRecord(NotifyIcon& record) {
+    Item* item = ItemOf(record);
+    if (item == nullptr) return;
+    item->tip = record.tip;
+    item->pixels.assign(record.image.pixels.begin(), record.image.pixels.end());
+    item->transparent = record.transparent;
 }
 
-void SignalChanges(Item& item) {
-    const NotifyIcon* record = FindNotifyIcon(item.owner, item.id);
-    if (record == nullptr) return;
-    if (record->tip != item.tip) {
+void SignalChanges(NotifyIcon& record) {
+    const Item* item = ItemOf(record);
+    if (item == nullptr) return;
+    if (record.tip != item->tip) {
         Signal("NewTitle");
         Signal("NewToolTip");
     }
-    const gdi::Pixels& pixels = record->image.pixels;
-    if (!std::equal(pixels.begin(), pixels.end(), item.pixels.begin(), item.pixels.end()) ||
-        record->transparent != item.transparent)
+    const gdi::Pixels& pixels = record.image.pixels;
+    if (!std::equal(pixels.begin(), pixels.end(), item->pixels.begin(), item->pixels.end()) ||
+        record.transparent != item->transparent)
         Signal("NewIcon");
-    RememberRecord(item);
+    RememberRecord(record);
 }
 
 }  // namespace port::shell::sni

@@ -6,21 +6,21 @@
 // host's calls on them.
 #pragma once
 
-#include <list>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "shell/notify_icon.h"
 #include "shell/sni/bus.h"
 
 namespace port::shell::sni {
 
 constexpr char kItemPath[] = "/StatusNotifierItem";
 
-struct Item {
-    HWND owner = nullptr;
-    UINT id = 0;
+// What the item route keeps on an icon's record (NotifyIcon::item) while
+// the icon is an item; the owner and id are the record's.
+struct Item final : RouteState {
     std::string name;            // the bus name it owns; empty: our unique name
     bool nameSettled = false;    // the bus has answered whether the name is ours
     bool registered = false;     // registration sent to the current watcher
@@ -35,19 +35,22 @@ struct Item {
     dbus_uint32_t askedAt = 0;  // the menu revision at which the owner was last asked
 };
 
-std::list<Item>& Items();
+// The record's item; null while the record is not shown as one.
+Item* ItemOf(NotifyIcon& record);
+const Item* ItemOf(const NotifyIcon& record);
+// The item of (owner, id); null when there is none.
 Item* FindItem(HWND owner, UINT id);
-// The item a call on the bus is for: the one owning the name it was sent
-// to, or the first for our unique name; null when there is none.
-Item* AddressedItem(DBusMessage* message);
+// The record a call on the bus is for: the one whose item owns the name it
+// was sent to, or the first item's for our unique name; null when none.
+NotifyIcon* AddressedItem(DBusMessage* message);
 
 // Puts the items' object on the bus; false when that path is taken.
 bool ExportItems(DBusConnection* bus);
-// Emits NewIcon, NewToolTip and NewTitle for what differs in the icon's
-// record from what the item last told, and remembers the record.
-void SignalChanges(Item& item);
+// Emits NewIcon, NewToolTip and NewTitle for what differs in the record
+// from what its item last told, and remembers the record.
+void SignalChanges(NotifyIcon& record);
 // Takes the record's current texts and picture as told (at registration,
 // when the host reads them all).
-void RememberRecord(Item& item);
+void RememberRecord(NotifyIcon& record);
 
 }  // namespace port::shell::sni

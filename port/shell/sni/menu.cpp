@@ -339,11 +339,11 @@ DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void*) {
         const char* xml = kIntrospection;
         d.dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
     } else if (interface == nullptr || Is(interface, kMenuInterface)) {
-        const Item* item = AddressedItem(message);
-        if (item == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-        Key key{item->owner, item->id};
+        const NotifyIcon* record = AddressedItem(message);
+        if (record == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        Key key{record->owner, record->id};
         // The menu, asked for the first time or again once it is gone.
-        if (user::Menus().Find(item->menu) == nullptr) Ask(key);
+        if (user::Menus().Find(ItemOf(*record)->menu) == nullptr) Ask(key);
         reply = OnMenuCall(message, member, key);
     }
     if (reply == nullptr) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
@@ -358,7 +358,10 @@ void OnMenusChanged() {
     ++g_revision;
     if (Bus() == nullptr) return;
     bool shown = false;
-    for (const Item& item : Items()) shown = shown || item.menu != nullptr;
+    for (const NotifyIcon* record : NotifyIcons()) {
+        const Item* item = ItemOf(*record);
+        shown = shown || (item != nullptr && item->menu != nullptr);
+    }
     if (!shown) return;
     DBusMessage* signal =
         Dbus().dbus_message_new_signal(kMenuPath, kMenuInterface, "LayoutUpdated");

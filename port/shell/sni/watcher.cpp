@@ -6,6 +6,7 @@
 // in time is taken as the answer that loses no icon.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ constexpr uint64_t kAskTimeoutMs = 1000;
 constexpr uint64_t kDecideMs = 1500;
 constexpr uint64_t kNever = UINT64_MAX;
 
-// A call whose answer is awaited: which one, and for which icon.
+// A call whose answer is awaited: which one, and for which icon. Kept
+// apart from the icon's record, which may go before the answer comes: a
+// name granted then is ours to release, and only this remembers it.
 struct Awaited {
     enum What { WatcherOwner, Host, Name, Registration } what;
     dbus_uint32_t serial;
@@ -91,7 +94,8 @@ void WatcherChanged(const char* owner) {
         return a.what == Awaited::Host || a.what == Awaited::Registration;
     });
     g_hostAskBy = kNever;
-    for (Item& item : Items()) item.registered = false;
+    for (NotifyIcon* record : NotifyIcons())
+        if (Item* item = ItemOf(*record)) item->registered = false;
 }
 
 void OnHostAnswer(DBusMessage* reply) {
@@ -239,7 +243,7 @@ void OnReady() {
 
 void OnLost() {
     // The items' names went with the connection.
-    Items().clear();
+    for (NotifyIcon* record : NotifyIcons()) record->item.reset();
     g_awaited.clear();
     g_watcher.clear();
     g_watcherKnown = false;
@@ -290,7 +294,7 @@ void Start() {
     WakeWithin(kDecideMs);
 }
 
-void Register(Item& item) {
+void Register(NotifyIcon& record, Item& item) {
     const Api& d = Dbus();
     DBusMessage* call = d.dbus_message_new_method_call(g_watcher.c_str(), kWatcherPath, kWatcher,
                                                        "RegisterStatusNotifierItem");
@@ -301,15 +305,15 @@ void Register(Item& item) {
     d.dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
     // The watcher may read the item's properties before it answers, and
     // those calls are answered in the wait.
-    Await({Awaited::Registration, Send(call), item.owner, item.id, {}});
+    Await({Awaited::Registration, Send(call), record.owner, record.id, {}});
     item.registered = true;
-    RememberRecord(item);
+    RememberRecord(record);
 }
 
 // A name of the item's own, as the protocol suggests: the watcher then
 // sees the item go when the name is released. Asked for, not waited for:
 // the item registers once the bus has answered.
-void AskName(Item& item) {
+void AskName(const NotifyIcon& record, Item& item) {
     std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                        std::to_string(g_nextItem++);
     DBusMessage* call = NewBusCall("RequestName");
@@ -323,7 +327,7 @@ void AskName(Item& item) {
                                     DBUS_TYPE_INVALID);
     dbus_uint32_t serial = Send(call);
     if (serial == 0) item.nameSettled = true;
-    Await({Awaited::Name, serial, item.owner, item.id, name});
+    Await({Awaited::Name, serial, record.owner, record.id, name});
 }
 
 }  // namespace
@@ -339,27 +343,28 @@ bool Hosted() {
 }
 
 void Show(HWND owner, UINT id) {
-    if (FindNotifyIcon(owner, id) == nullptr || !Hosted()) return;
-    Item* item = FindItem(owner, id);
+    NotifyIcon* record = FindNotifyIcon(owner, id);
+    if (record == nullptr || !Hosted()) return;
+    Item* item = ItemOf(*record);
     if (item == nullptr) {
-        item = &Items().emplace_back();
-        item->owner = owner;
-        item->id = id;
-        AskName(*item);
+        record->item = std::make_unique<Item>();
+        item = ItemOf(*record);
+        AskName(*record, *item);
     }
     if (!item->nameSettled) return;
     if (item->registered) {
-        SignalChanges(*item);
+        SignalChanges(*record);
     } else {
-        Register(*item);
+        Register(*record, *item);
     }
 }
 
 void Withdraw(HWND owner, UINT id) {
-    Item* item = FindItem(owner, id);
+    NotifyIcon* record = FindNotifyIcon(owner, id);
+    Item* item = record != nullptr ? ItemOf(*record) : nullptr;
     if (item == nullptr) return;
     if (Bus() != nullptr && !item->name.empty()) ReleaseName(item->name);
-    Items().remove_if([&](const Item& i) { return &i == item; });
+    record->item.reset();
 }
 
 }  // namespace port::shell::sni
