@@ -6,7 +6,7 @@
 //   - the clock's three writes at exit (x, y, bDispOnTop), each a change;
 // and the references: reading the file's bytes, reading and parsing them
 // once, and writing the bytes once as a write must (temporary file, fsync,
-// rename, fsync of the folder). The closing table gives each figure over
+// rename). The closing table gives each figure over
 // the references, from the medians of the repetitions
 // (--benchmark_repetitions=N, best with --benchmark_enable_random_interleaving=true).
 #include <fcntl.h>
@@ -144,22 +144,21 @@ void BM_ReadAndParse(benchmark::State& state) {
 }
 
 // What a write cannot do without: the whole text to a new file, made
-// durable, and renamed into place (beside the hive, not over it).
+// durable, and renamed into place (beside the hive, not over it). The
+// folder is not flushed, as the layer's own writes leave it: a rename lost
+// to a power cut leaves the old file whole.
 void BM_WriteBytesOnce(benchmark::State& state) {
     UseShape(state);
     const std::string& folder = Folder(static_cast<int>(state.range(0)));
     std::string text = ReadBytes(HivePath(static_cast<int>(state.range(0))));
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
         int fd =
             open((folder + "/copy.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
             fsync(fd) != 0 || close(fd) != 0 ||
-            rename((folder + "/copy.tmp").c_str(), (folder + "/copy").c_str()) != 0 ||
-            fsync(dir) != 0)
+            rename((folder + "/copy.tmp").c_str(), (folder + "/copy").c_str()) != 0)
             state.SkipWithError("the copy could not be written");
     }
-    close(dir);
 }
 
 void BM_OpenAndQuery(benchmark::State& state) {
