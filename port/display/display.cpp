@@ -55,10 +55,16 @@ const char* SelectForProgram() {
     return SelectX11();
 }
 
+// A child is shown within its top-level window, so that window's picture
+// changed, unless the child or a window between them is hidden.
 void PresentWindow(HWND hwnd) {
     user::Window* window = user::FindWindowEntry(hwnd);
-    if (window == nullptr || window->parent != nullptr) return;
-    if (Current().Present != nullptr) Current().Present(hwnd);
+    for (int depth = 0; window != nullptr && window->parent != nullptr; ++depth) {
+        if (!window->visible || depth >= 64) return;
+        hwnd = window->parent;
+        window = user::FindWindowEntry(hwnd);
+    }
+    if (window != nullptr && Current().Present != nullptr) Current().Present(hwnd);
 }
 
 }  // namespace port::display

@@ -38,6 +38,7 @@ struct Backend {
 const Backend& Current();
 // For the host program: picks the real display, or says why there is none.
 const char* SelectForProgram();
+// The window's pixels changed: its top-level window's picture is shown again.
 void PresentWindow(HWND hwnd);
 
 const Backend& Headless();

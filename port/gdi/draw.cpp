@@ -3,6 +3,7 @@
 
 #include "gdi/objects.h"
 #include "kernel/faults.h"
+#include "user/compose.h"
 
 using namespace port::gdi;
 
@@ -50,10 +51,15 @@ namespace {
     Dc* destDc = nullptr;
     Dc* sourceDc = nullptr;
     Surface* to = DrawTarget(dest, &destDc);
-    Surface* from = DrawTarget(source, &sourceDc);
+    const Surface* from = DrawTarget(source, &sourceDc);
     if (to == nullptr || from == nullptr || rop != SRCCOPY || width < 0 || height < 0)
         return FALSE;
     if (port::ShouldFail("BitBlt")) return FALSE;
+    // A window's DC reads what the screen shows there, its children's
+    // drawing included, as the window and its children share their pixels
+    // on Windows.
+    Surface composed;
+    if (sourceDc->window != nullptr) from = port::user::ShownPicture(sourceDc->window, composed);
     CopyClipped(*to, *from, x, y, width, height, sx, sy);
     destDc->drawn = true;
     return TRUE;
@@ -71,7 +77,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     Surface* from = DrawTarget(source, &sourceDc);
     if (to != nullptr && from != nullptr && rop == SRCCOPY && !port::FailuresPlanned() && (x | y | sx | sy) == 0 &&
         width == to->width && height == to->height && from->width == width && from->height == height &&
-        !to->mono && !from->mono && to != from) {
+        !to->mono && !from->mono && to != from && sourceDc->window == nullptr) {
         destDc->drawn = true;
         to->pixels = from->pixels;  // shared until either is drawn on
         return TRUE;
@@ -83,5 +89,7 @@ COLORREF GetPixel(HDC handle, int x, int y) {
     Dc* dc = nullptr;
     Surface* surface = DrawTarget(handle, &dc);
     if (surface == nullptr || !surface->Contains(x, y)) return 0xFFFFFFFF;  // CLR_INVALID
-    return ColorRefFromPixel(surface->At(x, y));
+    uint32_t pixel = surface->At(x, y);
+    if (dc->window != nullptr) port::user::ShownPixel(dc->window, x, y, pixel);
+    return ColorRefFromPixel(pixel);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "user/compose.h"
 #include "user/dialog.h"
 
 namespace port::user {
@@ -102,9 +103,11 @@ std::optional<gdi::Surface> WholeWindowPicture(HWND hwnd) {
     Window* w = FindWindowEntry(hwnd);
     if (state == nullptr || state->hwnd != hwnd || w == nullptr) return std::nullopt;
     gdi::Surface picture = state->frame;
-    for (int y = 0; y < w->surface.height; ++y)
-        for (int x = 0; x < w->surface.width; ++x)
-            picture.Set(x + w->frame.left, y + w->frame.top, w->surface.At(x, y));
+    gdi::Surface composed;
+    const gdi::Surface& client = *ShownPicture(hwnd, composed);
+    for (int y = 0; y < client.height; ++y)
+        for (int x = 0; x < client.width; ++x)
+            picture.Set(x + w->frame.left, y + w->frame.top, client.At(x, y));
     return picture;
 }
 

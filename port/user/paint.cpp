@@ -1,13 +1,14 @@
 // Painting: device contexts of windows, the update region (kept as one
 // rectangle), BeginPaint / EndPaint and background erasing. Drawing through a
 // window's DC changes its pixels at once; the display is shown the new
-// picture when the DC is given back.
+// picture, a child's within its top-level window's, when the DC is given back.
 #include <algorithm>
 #include <vector>
 
 #include "display/display.h"
 #include "gdi/objects.h"
 #include "kernel/faults.h"
+#include "user/compose.h"
 #include "user/window.h"
 
 using namespace port::user;
@@ -40,7 +41,10 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     if (entry == nullptr || entry->window == nullptr || entry->window != hwnd) return 0;
     bool drawn = entry->drawn;
     port::gdi::DeleteWindowDc(dc, *entry);
-    if (drawn) port::display::PresentWindow(hwnd);
+    if (drawn) {
+        MarkChildDrawn(hwnd);
+        port::display::PresentWindow(hwnd);
+    }
     return 1;
 }
 
@@ -62,6 +66,12 @@ void InvalidateShown(HWND hwnd) {
         if (w.parent == hwnd && w.visible) children.push_back(port::ToHandle<HWND>(value));
     });
     for (HWND child : children) InvalidateShown(child);
+}
+void InvalidateUncovered(HWND hwnd) {
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->parent == nullptr) return;
+    RECT place = window->rect;
+    InvalidateRect(window->parent, &place, TRUE);
 }
 }  // namespace port::user
 

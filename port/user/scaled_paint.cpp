@@ -4,6 +4,7 @@
 
 #include "display/scale.h"
 #include "text/text.h"
+#include "user/compose.h"
 #include "user/dialog.h"
 #include "user/menu_popup.h"
 #include "user/window.h"
@@ -18,7 +19,8 @@ bool ScaledPicture(HWND hwnd, int factor, gdi::Surface& out) {
     bool menu = popup != nullptr && popup->window == hwnd;
     bool ownDialog = dialog != nullptr && dialog->hwnd == hwnd;
     if (factor <= 1 || (!menu && !ownDialog)) {
-        display::Enlarge(window->surface, factor, out);
+        gdi::Surface composed;
+        display::Enlarge(*ShownPicture(hwnd, composed), factor, out);
         return true;
     }
     // The same painter again.

@@ -21,6 +21,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     window->visible = command != SW_HIDE;
     if (window->visible == (wasVisible != FALSE)) return wasVisible;
     if (window->visible) InvalidateShown(hwnd);
+    else InvalidateUncovered(hwnd);
     SendMessageA(hwnd, WM_SHOWWINDOW, window->visible, 0);
     // Showing a top-level window activates it, unless asked not to.
     bool activate = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT;

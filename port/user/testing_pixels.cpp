@@ -2,21 +2,23 @@
 #include <cstdio>
 
 #include "port/testing.h"
+#include "user/compose.h"
 #include "user/scaled_paint.h"
 #include "user/window.h"
 
 namespace port::testing {
 
+// What the screen shows of the window: its shown children's drawing over its own.
 std::vector<uint32_t> WindowPixels(HWND hwnd) {
-    user::Window* window = user::FindWindowEntry(hwnd);
-    if (window == nullptr) return {};
-    return std::vector<uint32_t>(window->surface.pixels.begin(), window->surface.pixels.end());
+    gdi::Surface composed;
+    const gdi::Surface* shown = user::ShownPicture(hwnd, composed);
+    if (shown == nullptr) return {};
+    return std::vector<uint32_t>(shown->pixels.begin(), shown->pixels.end());
 }
 
 uint32_t WindowPixel(HWND hwnd, int x, int y) {
-    user::Window* window = user::FindWindowEntry(hwnd);
-    if (window == nullptr || !window->surface.Contains(x, y)) return 0xFFFFFFFF;
-    return window->surface.At(x, y);
+    uint32_t pixel = 0;
+    return user::ShownPixel(hwnd, x, y, pixel) ? pixel : 0xFFFFFFFF;
 }
 
 std::vector<uint32_t> ScaledWindowPixels(HWND hwnd, int factor) {

@@ -171,6 +171,7 @@ void HideQuietly(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr || !window->visible) return;
     window->visible = false;
+    InvalidateUncovered(hwnd);
     LoseActivation(hwnd);
     if ((window = FindWindowEntry(hwnd)) != nullptr && window->parent == nullptr &&
         port::display::Current().SurfaceChanged != nullptr)

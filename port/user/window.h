@@ -41,6 +41,10 @@ struct Window {
     std::string text;
     std::optional<RECT> update;  // the part that needs painting, client coordinates
     bool eraseOnPaint = false;
+    // For a child, when it was last drawn on through a DC of its own (a count
+    // of such drawings, 0 for never): it shows over its parent, and over the
+    // siblings drawn before it.
+    uint64_t drawnAt = 0;
     void* dialog = nullptr;  // dialog state, when the window is a dialog or its control
     uint64_t serial = 0;     // the order of making: children are painted and destroyed in it
 };
@@ -58,6 +62,9 @@ RECT PlacedRect(int x, int y, int width, int height);
 // A window that comes on the screen needs painting whole, and so do its
 // shown children, which came with it.
 void InvalidateShown(HWND hwnd);
+// A child leaving the screen uncovers its parent, which needs painting where
+// the child lay. Nothing for a top-level window.
+void InvalidateUncovered(HWND hwnd);
 // Hides a window as SetWindowPos does, without WM_SHOWWINDOW (on its way
 // out, or a dialog that has ended), the activation going elsewhere while it
 // is still whole.

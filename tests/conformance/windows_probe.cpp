@@ -234,6 +234,97 @@ void PaintingChildren() {
     g_reaction = nullptr;
 }
 
+// --- What the screen shows of a family of windows ---------------------------
+
+struct Fill {
+    const char* window;
+    COLORREF colour;
+    const char* name;
+};
+const Fill kFills[] = {
+    {"P", RGB(128, 128, 128), "grey"}, {"C", RGB(255, 0, 0), "red"},
+    {"G", RGB(0, 0, 255), "blue"},     {"O", RGB(255, 255, 0), "yellow"},
+    {"H", RGB(0, 255, 255), "cyan"},   {"K", RGB(255, 0, 255), "magenta"},
+    {"S", RGB(0, 255, 0), "green"},
+};
+
+const char* ColourName(COLORREF colour) {
+    static char other[16];
+    for (const Fill& f : kFills)
+        if (f.colour == colour) return f.name;
+    if (colour == RGB(255, 255, 255)) return "white";
+    std::snprintf(other, sizeof other, "0x%06lx", static_cast<unsigned long>(colour));
+    return other;
+}
+
+// Fills the whole client area with the window's own colour, as a program's
+// control that draws itself does.
+bool FillsItself(HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    for (const Fill& f : kFills) {
+        if (std::strcmp(NameOf(hwnd), f.window) != 0) continue;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HBRUSH brush = CreateSolidBrush(f.colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+    }
+    EndPaint(hwnd, &ps);
+    *result = 0;
+    return true;
+}
+
+// What P's window DC reads at each point, the screen's pixels there.
+void Shows(HWND p, const char* when, const POINT* points, size_t count) {
+    HDC dc = GetDC(p);
+    for (size_t i = 0; i < count; ++i)
+        Line("%s: %ld,%ld shows %s", when, points[i].x, points[i].y,
+             ColourName(GetPixel(dc, points[i].x, points[i].y)));
+    ReleaseDC(p, dc);
+}
+
+void ChildrenOnScreen() {
+    g_reaction = FillsItself;
+    HWND p = Make("P", WS_POPUP, nullptr, 30, 30, 120, 90);
+    HWND c = Make("C", WS_CHILD | WS_VISIBLE, p, 10, 10, 50, 40, 0, 1);
+    Make("G", WS_CHILD | WS_VISIBLE, c, 30, 20, 40, 40, 0, 2);   // beyond C's right and bottom
+    Make("O", WS_CHILD | WS_VISIBLE, p, 100, 70, 40, 40, 0, 3);  // beyond P's
+    Make("S", WS_CHILD | WS_VISIBLE, p, 50, 2, 18, 20, 0, 4);    // over C's corner, made after it
+    HWND h = Make("H", WS_CHILD, p, 70, 5, 40, 20, 0, 5);
+    Make("K", WS_CHILD | WS_VISIBLE, h, 0, 0, 20, 10, 0, 6);  // shown, in a hidden parent
+    ShowWindow(p, SW_SHOWNOACTIVATE);
+    UpdateWindow(p);
+    const POINT points[] = {{5, 5},   {15, 15},  {55, 12}, {65, 5},   {45, 35},  {55, 45}, {65, 45},
+                            {45, 55}, {105, 20}, {72, 7},  {110, 80}, {119, 89}, {99, 69}};
+    Shows(p, "painted", points, sizeof points / sizeof points[0]);
+
+    // Siblings that overlap share their pixels there: the one painted last shows.
+    InvalidateRect(c, nullptr, TRUE);
+    UpdateWindow(c);
+    Shows(p, "C painted again", &points[2], 1);
+
+    // Drawn on outside WM_PAINT, through its own DC.
+    HDC dc = GetDC(c);
+    RECT corner{0, 0, 5, 5};
+    FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(c, dc);
+    const POINT drawn[] = {{12, 12}, {16, 16}};
+    Shows(p, "drawn on C", drawn, 2);
+
+    ShowWindow(c, SW_HIDE);
+    UpdateWindow(p);
+    Shows(p, "C hidden", points, 6);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    UpdateWindow(p);
+    const POINT inH[] = {{105, 20}, {72, 7}};
+    Shows(p, "H shown", inH, 2);
+    Drain();
+    DestroyWindow(p);
+    g_reaction = nullptr;
+}
+
 void Rect(const char* what, BOOL ok, const RECT& r) {
     Line("%s -> %d %ld,%ld,%ld,%ld", what, ok ? 1 : 0, r.left, r.top, r.right, r.bottom);
 }
@@ -282,6 +373,7 @@ const CaseEntry kCases[] = {
     {"activation", Activation},
     {"paint", Painting},
     {"paint-children", PaintingChildren},
+    {"paint-children-shown", ChildrenOnScreen},
     {"place", Placing},
 };
 

@@ -12,6 +12,7 @@
 #include "clock_desktop.h"
 #include "display/display.h"
 #include "display/x11/x11.h"
+#include "support/filling_window.h"
 
 namespace {
 
@@ -162,6 +163,24 @@ TEST_F(LayerOnDesktop,
     EXPECT_TRUE(g_probe.agreed) << g_probe.lastDifference;
     EXPECT_TRUE(g_probe.agreedAfterMove) << g_probe.lastDifference;
     DestroyWindow(owner);
+}
+
+TEST_F(LayerOnDesktop, AChildsOwnDrawingShowsInItsTopLevelWindowOnTheScreen) {
+    HWND top = support::MakeFillingWindow(WS_POPUP, nullptr, 300, 200, 60, 40);
+    // Half of it beyond the parent's right edge.
+    support::MakeFillingWindow(WS_CHILD | WS_VISIBLE, top, 40, 10, 40, 20);
+    ShowWindow(top, SW_SHOWNOACTIVATE);
+    Picture shot;
+    auto shows = [&] {
+        shot = desktop_->Screenshot().Crop(300, 200, 80, 40);
+        uint32_t parent = support::kFilledParentPixel, child = support::kFilledChildPixel;
+        return shot.At(10, 5) == parent && shot.At(45, 15) == child && shot.At(59, 29) == child &&
+               shot.At(59, 30) == parent && shot.At(65, 15) != child;
+    };
+    bool shown = PumpUntil(top, shows, 5s);
+    desktop_->SavePng(shot, kShots + "/child-window.png");
+    EXPECT_TRUE(shown) << "see child-window.png";
+    DestroyWindow(top);
 }
 
 TEST_F(LayerOnDesktop, TheTipFollowsNimModifyAndGoesWithNimDelete) {

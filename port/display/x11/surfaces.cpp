@@ -12,6 +12,7 @@
 #include "display/scale.h"
 #include "display/x11/x11.h"
 #include "kernel/clock.h"
+#include "user/compose.h"
 #include "user/dialog.h"
 #include "user/input.h"
 #include "user/scaled_paint.h"
@@ -423,7 +424,8 @@ void Present(HWND hwnd) {
     // Without a window manager, a framed window shows the layer's own frame.
     std::optional<gdi::Surface> whole;
     if (!surface->clientOnly && HasLayerFrame(*window)) whole = user::WholeWindowPicture(hwnd);
-    const gdi::Surface* shown = whole ? &*whole : &window->surface;
+    gdi::Surface composed;  // the client area with the children's drawing, when they drew
+    const gdi::Surface* shown = whole ? &*whole : user::ShownPicture(hwnd, composed);
     if (Factor() > 1) {
         // The layer's own frame is enlarged as it is; a client area alone is
         // painted again with its texts sharp at the enlarged size.

@@ -53,7 +53,8 @@ size_t LiveDcs();
 
 // --- Windows and the headless display ------------------------------------
 
-// The client pixels of a window as 0x00RRGGBB, row by row.
+// The client pixels of a window as 0x00RRGGBB, row by row, as the screen
+// shows them: with what its shown child windows drew over its own.
 std::vector<uint32_t> WindowPixels(HWND hwnd);
 uint32_t WindowPixel(HWND hwnd, int x, int y);
 // What a screen scaled by a whole factor shows of a top-level window: its
