@@ -81,6 +81,28 @@ std::vector<Layer> LayersOver(HWND hwnd, const Window& window) {
     return layers;
 }
 
+// Each layer's shown part onto `out`, every pixel as a factor x factor square.
+void DrawLayers(const std::vector<Layer>& layers, int factor, gdi::Surface& out) {
+    uint32_t* pixels = out.pixels.data();
+    for (const Layer& layer : layers) {
+        const gdi::Surface& from = layer.window->surface;
+        const RECT& r = layer.shown;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint32_t* in = &from.pixels[static_cast<size_t>(y - layer.origin.y) * from.width +
+                                              (r.left - layer.origin.x)];
+            for (int dy = 0; dy < factor; ++dy) {
+                uint32_t* row = pixels + (static_cast<size_t>(y) * factor + dy) * out.width;
+                if (factor == 1) {
+                    std::copy(in, in + (r.right - r.left), row + r.left);
+                    continue;
+                }
+                for (int x = r.left; x < r.right; ++x)
+                    std::fill_n(row + static_cast<size_t>(x) * factor, factor, in[x - r.left]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void MarkChildDrawn(HWND hwnd) {
@@ -94,18 +116,17 @@ const gdi::Surface* ShownPicture(HWND hwnd, gdi::Surface& scratch) {
     std::vector<Layer> layers = LayersOver(hwnd, *window);
     if (layers.empty()) return &window->surface;
     scratch = window->surface;  // shared until the first layer is drawn in
-    uint32_t* out = scratch.pixels.data();
-    for (const Layer& layer : layers) {
-        const gdi::Surface& from = layer.window->surface;
-        int width = layer.shown.right - layer.shown.left;
-        for (int y = layer.shown.top; y < layer.shown.bottom; ++y) {
-            const uint32_t* in = &from.pixels[static_cast<size_t>(y - layer.origin.y) * from.width +
-                                              (layer.shown.left - layer.origin.x)];
-            std::copy(in, in + width,
-                      out + static_cast<size_t>(y) * scratch.width + layer.shown.left);
-        }
-    }
+    DrawLayers(layers, 1, scratch);
     return &scratch;
+}
+
+void OverlayChildren(HWND hwnd, int factor, gdi::Surface& enlarged) {
+    const Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || factor < 1 || enlarged.width != window->surface.width * factor ||
+        enlarged.height != window->surface.height * factor)
+        return;
+    std::vector<Layer> layers = LayersOver(hwnd, *window);
+    if (!layers.empty()) DrawLayers(layers, factor, enlarged);
 }
 
 bool ShownPixel(HWND hwnd, int x, int y, uint32_t& pixel) {

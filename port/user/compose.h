@@ -21,6 +21,12 @@ void MarkChildDrawn(HWND hwnd);
 // may be the window's own surface, which the next drawing changes.
 const gdi::Surface* ShownPicture(HWND hwnd, gdi::Surface& scratch);
 
+// Draws what the drawn descendants of `hwnd` show onto `enlarged`, its
+// client area enlarged `factor` times (the layer's menus and dialogs are
+// painted again at that size), each pixel as a square. Nothing when
+// `enlarged` is not of that size.
+void OverlayChildren(HWND hwnd, int factor, gdi::Surface& enlarged);
+
 // One pixel of that picture, without composing the rest; false outside the
 // client area or for no such window.
 bool ShownPixel(HWND hwnd, int x, int y, uint32_t& pixel);

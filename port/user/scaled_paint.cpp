@@ -35,6 +35,8 @@ bool ScaledPicture(HWND hwnd, int factor, gdi::Surface& out) {
             return plain;
         },
         out);
+    // Child windows of the program's own, made in a dialog, draw themselves.
+    OverlayChildren(hwnd, factor, out);
     return true;
 }
 

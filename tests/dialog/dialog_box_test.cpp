@@ -2,6 +2,7 @@
 // default processing behind the dialog procedure, the push button, the
 // control look-ups, and the picture of the whole dialog.
 #include "dialog/dialog_fixture.h"
+#include "support/filling_window.h"
 #include "text/text.h"
 #include "user/input.h"
 
@@ -287,6 +288,67 @@ TEST_F(DialogTest, ThePictureOfTheWholeDialog) {
         Press(VK_RETURN);
     }});
     EXPECT_EQ(OpenVersionDialog(), 1);
+}
+
+// A child window of the program's own class, made in the dialog, draws
+// itself: every picture of the dialog shows it at its place, and nothing
+// else of the dialog changes, before it or after it goes.
+TEST_F(DialogTest, AChildOfTheProgramsOwnClassShowsInEveryPictureOfTheDialog) {
+    constexpr RECT kPlace{4, 4, 14, 12};
+    struct Pictures {
+        std::vector<uint32_t> client, whole, scaled;
+        int width = 0;
+    };
+    auto take = [](HWND dialog) {
+        Pictures p;
+        int height = 0;
+        p.client = port::testing::WindowPixels(dialog);
+        p.whole = port::testing::DialogPicture(dialog, &p.width, &height);
+        p.scaled = port::testing::ScaledWindowPixels(dialog, 2);
+        return p;
+    };
+    Pictures before;
+    HWND child = nullptr;
+    int cw = 0, left = 0, top = 0;
+    Script(
+        {[&](HWND dialog) {
+             before = take(dialog);
+             auto info = DescribeDialog(dialog);
+             cw = info.client.right - info.client.left;
+             left = info.client.left - info.window.left;
+             top = info.client.top - info.window.top;
+             child =
+                 support::MakeFillingWindow(WS_CHILD | WS_VISIBLE, dialog, kPlace.left, kPlace.top,
+                                            kPlace.right - kPlace.left, kPlace.bottom - kPlace.top);
+             ASSERT_NE(child, nullptr);
+         },
+         [&](HWND dialog) {
+             Pictures after = take(dialog);
+             ASSERT_EQ(after.client.size(), before.client.size());
+             for (size_t i = 0; i < after.client.size(); ++i) {
+                 int x = static_cast<int>(i) % cw, y = static_cast<int>(i) / cw;
+                 bool inChild =
+                     x >= kPlace.left && x < kPlace.right && y >= kPlace.top && y < kPlace.bottom;
+                 ASSERT_EQ(after.client[i], inChild ? support::kFilledChildPixel : before.client[i])
+                     << x << "," << y;
+                 ASSERT_EQ(after.whole[static_cast<size_t>(y + top) * after.width + x + left],
+                           after.client[i]);
+                 ASSERT_EQ(
+                     after.scaled[static_cast<size_t>(2 * y + 1) * 2 * cw + 2 * x + 1],
+                     inChild ? support::kFilledChildPixel
+                             : before.scaled[static_cast<size_t>(2 * y + 1) * 2 * cw + 2 * x + 1]);
+             }
+             DestroyWindow(child);
+         },
+         [&](HWND dialog) {
+             Pictures gone = take(dialog);
+             EXPECT_EQ(gone.client, before.client);
+             EXPECT_EQ(gone.whole, before.whole);
+             EXPECT_EQ(gone.scaled, before.scaled);
+             Press(VK_RETURN);
+         }});
+    EXPECT_EQ(OpenVersionDialog(), 1);
+    EXPECT_EQ(StepsRun(), 3u);
 }
 
 }  // namespace
