@@ -35,7 +35,11 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
-scripts/setup.sh
+# Only what building Quorvane.exe needs (CMake, Ninja, mingw-w64, Python for
+# the packaging's configuration) and a Japanese face for its menu and dialog;
+# scripts/test.sh installs the rest.
+scripts/setup.sh --only cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 python3 \
+  fonts-ipafont-gothic
 scripts/setup-wine.sh
 
 cmake --preset win32 >/dev/null
