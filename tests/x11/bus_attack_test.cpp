@@ -2,7 +2,8 @@
 // it: the host program on Xvfb, each bus of the test's own (a socket that
 // accepts and never answers, a stopped dbus-daemon, a watcher that never
 // answers, a daemon restarted under it), and scripts of ours calling the
-// clock's item (tests/x11/bus_attacker.py) beside xfce4-panel's tray.
+// clock's item (tests/x11/bus_attacker.py) beside xfce4-panel's tray, and
+// sockets whose backlog is full, where connecting at all waits.
 // Each row checks what a user would see (the window, the ticks, one dialog,
 // the place saved at the end, the item still on the bus) with generous
 // time, and prints its figures as "figure ..." lines for
@@ -144,7 +145,7 @@ class ClockUnderAttack : public support::ProgramTest {
 // SIGTERM saves the place the face was dragged to and ends it, whatever
 // the bus does; the figures beside those of a start with no bus at all.
 TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
-    enum class Peer { None, Silent, Stopped, MuteWatcher };
+    enum class Peer { None, Silent, FullUnix, FullTcp, Stopped, MuteWatcher };
     const struct {
         const char* what;
         Peer peer;
@@ -152,6 +153,8 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
     } rows[] = {
         {"no bus at all", Peer::None, 300, 200},
         {"a socket that accepts and never answers", Peer::Silent, 320, 220},
+        {"a unix socket whose listen backlog is full", Peer::FullUnix, 330, 230},
+        {"a TCP port on 127.0.0.1 whose listen backlog is full", Peer::FullTcp, 335, 235},
         {"a stopped dbus-daemon", Peer::Stopped, 340, 240},
         {"a watcher that never answers and says a host came every 200 ms", Peer::MuteWatcher, 360,
          260},
@@ -171,6 +174,18 @@ TEST_F(ClockUnderAttack, NoBusHoldsTheWindowTheTickOrTheEnd) {
             peer = Attacker({"silent", socket}, {}, "silent.log");
             ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }, 10s));
             env = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket,
+                   "XDG_RUNTIME_DIR=" + dir + "/run"};
+        } else if (row.peer == Peer::FullUnix || row.peer == Peer::FullTcp) {
+            // A connect there waits for room that never comes.
+            std::string name = "full-" + std::to_string(&row - rows) + ".log";
+            std::string log = Home() + "/" + name;
+            peer =
+                Attacker({"full", row.peer == Peer::FullTcp ? "tcp" : dir + "/run/bus"}, {}, name);
+            ASSERT_TRUE(
+                WaitUntil([&] { return ReadAll(log).find('\n') != std::string::npos; }, 10s));
+            std::string said = ReadAll(log);
+            ASSERT_EQ(said.rfind("address ", 0), 0u) << said;
+            env = {"DBUS_SESSION_BUS_ADDRESS=" + said.substr(8, said.find('\n') - 8),
                    "XDG_RUNTIME_DIR=" + dir + "/run"};
         } else if (row.peer != Peer::None) {
             ASSERT_TRUE(bus.Start(dir + "/bus")) << bus.Problem();

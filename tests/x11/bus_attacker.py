@@ -2,6 +2,9 @@
 # Hostile peers of the clock on a session bus, for the bus-attack table and
 # its benchmark. One mode per run:
 #   silent PATH       a "bus" at unix socket PATH that accepts and never answers
+#   full PATH|tcp     a "bus" at unix socket PATH, or on a port of 127.0.0.1,
+#                     whose listen backlog is full and never accepted from:
+#                     a blocking connect there waits; prints "address ADDRESS"
 #   attack KIND N     one attack on the clock's item, on $DBUS_SESSION_BUS_ADDRESS;
 #                     prints "done SECONDS" once the clock has answered after it
 import socket
@@ -20,6 +23,33 @@ def silent(path):
     while True:
         connection, _ = server.accept()
         held.append(connection)  # kept open, never read
+
+
+def full(where):
+    # A backlog of 0 holds one connection that is never accepted; more are
+    # tried so that it is full whatever the kernel counts. Unix connects
+    # beyond it fail at once without blocking, TCP ones keep sending SYNs.
+    family = socket.AF_INET if where == "tcp" else socket.AF_UNIX
+    server = socket.socket(family, socket.SOCK_STREAM)
+    server.bind(("127.0.0.1", 0) if where == "tcp" else where)
+    server.listen(0)
+    held = []
+    for _ in range(4):
+        client = socket.socket(family, socket.SOCK_STREAM)
+        client.setblocking(False)
+        try:
+            client.connect(server.getsockname())
+        except (BlockingIOError, InterruptedError):
+            pass
+        held.append(client)
+    time.sleep(0.2)  # the TCP handshakes made while there was room
+    if where == "tcp":
+        address = "tcp:host=127.0.0.1,port=%d" % server.getsockname()[1]
+    else:
+        address = "unix:path=" + where
+    print("address " + address, flush=True)
+    while True:
+        time.sleep(3600)
 
 
 def clock_names(bus):
@@ -105,10 +135,12 @@ def main():
     mode = sys.argv[1]
     if mode == "silent":
         silent(sys.argv[2])
+    elif mode == "full":
+        full(sys.argv[2])
     elif mode == "attack":
         attack(sys.argv[2], int(sys.argv[3]))
     else:
-        raise SystemExit("usage: bus_attacker.py silent PATH | attack KIND N")
+        raise SystemExit("usage: bus_attacker.py silent PATH | full PATH|tcp | attack KIND N")
 
 
 main()

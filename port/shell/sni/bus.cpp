@@ -1,6 +1,7 @@
 // libdbus-1 loaded at run time, and the one private connection to the
-// session bus: opened, welcomed and read without ever blocking, woken on
-// its descriptor in the display's wait and on an alarm for its deadlines.
+// session bus: opened (in a thread, bus_open.h), welcomed and read without
+// ever blocking, woken on its descriptor in the display's wait and on an
+// alarm for its deadlines.
 #include "shell/sni/bus.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "display/wake_sources.h"
 #include "kernel/alarm.h"
+#include "shell/sni/bus_open.h"
 #include "kernel/clock.h"
 
 namespace port::shell::sni {
@@ -23,6 +25,9 @@ namespace {
 constexpr int kMessagesPerWait = 32;
 // A bus that has not welcomed us by then is given up and sought again.
 constexpr uint64_t kWelcomeMs = 10'000;
+// A connect that has not come back by then is taken as failed; its thread
+// is left to it, and its connection taken if it comes while none is had.
+constexpr uint64_t kOpenMs = 10'000;
 constexpr uint64_t kFirstRetryMs = 250, kLastRetryMs = 8'000;
 // Where no bus is named at all, it is looked for again more rarely.
 constexpr uint64_t kUnnamedRetryMs = 30'000;
@@ -38,7 +43,8 @@ constexpr uint64_t kWriteRetryMs = 5;
 constexpr int kWriteTurns = 256;
 constexpr uint64_t kNever = UINT64_MAX;
 
-enum class State { Idle, Connecting, Ready, Waiting };
+// Opening: the connect is under way; Connecting: the welcome is asked for.
+enum class State { Idle, Opening, Connecting, Ready, Waiting };
 
 Api g_api{};
 int g_loaded = 0;  // 1 loaded, -1 cannot be
@@ -51,7 +57,7 @@ dbus_uint32_t g_hello = 0;
 bool g_welcomed = false;  // Hello answered in the current dispatch
 bool g_dispatching = false;
 bool g_reading = false;  // the descriptor is among the wait's sources
-uint64_t g_welcomeBy = kNever, g_retryAt = kNever, g_wakeAt = kNever;
+uint64_t g_openBy = kNever, g_welcomeBy = kNever, g_retryAt = kNever, g_wakeAt = kNever;
 uint64_t g_retryMs = kFirstRetryMs;
 
 bool LoadLibrary() {
@@ -65,6 +71,8 @@ bool LoadLibrary() {
     if (g_api.name == nullptr) return false;
     PORT_SNI_DBUS_FUNCTIONS(PORT_SNI_LOAD)
 #undef PORT_SNI_LOAD
+    // Before any other call: the connect runs in a thread of its own.
+    if (!g_api.dbus_threads_init_default()) return false;
     g_loaded = 1;
     return true;
 }
@@ -100,7 +108,7 @@ std::string SessionAddress() {
 }
 
 void Rearm() {
-    uint64_t next = std::min({g_welcomeBy, g_retryAt, g_wakeAt});
+    uint64_t next = std::min({g_openBy, g_welcomeBy, g_retryAt, g_wakeAt});
     if (next == kNever) {
         clock::Silence(g_alarm);
         return;
@@ -121,7 +129,7 @@ void Close() {
 // Tries again later, a little later each time, until a bus welcomes us.
 void Retry(bool named = true) {
     g_state = State::Waiting;
-    g_welcomeBy = kNever;
+    g_openBy = g_welcomeBy = kNever;
     uint64_t longest = named ? kLastRetryMs : kUnnamedRetryMs;
     g_retryMs = std::min(g_retryMs, longest);
     g_retryAt = NowMs() + g_retryMs;
@@ -218,14 +226,9 @@ void OnReadable() {
     DispatchSome();
 }
 
-void Open() {
-    std::string address = SessionAddress();
-    DBusError error;
-    g_api.dbus_error_init(&error);
-    DBusConnection* bus =
-        address.empty() ? nullptr : g_api.dbus_connection_open_private(address.c_str(), &error);
-    g_api.dbus_error_free(&error);
-    if (bus == nullptr) return Retry(!address.empty());
+// Carries on with a connection just opened: the welcome is asked for as
+// any call is, and answered in the wait.
+void Welcome(DBusConnection* bus) {
     // The bus going away ends the items, not the program.
     g_api.dbus_connection_set_exit_on_disconnect(bus, FALSE);
     g_api.dbus_connection_set_max_received_size(bus, kMaxQueuedBytes);
@@ -236,7 +239,6 @@ void Open() {
         Close();
         return Retry();
     }
-    // The welcome is asked for as any call is, and answered in the wait.
     DBusMessage* hello = NewBusCall("Hello");
     g_hello = 0;
     if (hello == nullptr || !g_api.dbus_connection_send(bus, hello, &g_hello)) g_hello = 0;
@@ -251,11 +253,41 @@ void Open() {
     Pump();
 }
 
+// The connect's outcome, in the wait, in time or late: a late connection
+// is taken while none is had, as a retry's would be.
+void OnOpened(DBusConnection* bus) {
+    bool wanted = g_state == State::Opening || g_state == State::Waiting;
+    if (bus != nullptr && wanted) {
+        g_retryAt = kNever;
+        Welcome(bus);
+    } else if (bus != nullptr) {
+        g_api.dbus_connection_close(bus);
+        g_api.dbus_connection_unref(bus);
+    } else if (g_state == State::Opening) {
+        Retry();
+    }
+    if (g_handlers.afterDispatch != nullptr) g_handlers.afterDispatch();
+    Rearm();
+}
+
+void Open() {
+    std::string address = SessionAddress();
+    if (address.empty()) return Retry(false);
+    // While a connect is still stuck, none is started beside it: it is
+    // tried again later, and its own connection taken if it comes.
+    if (!OpenInThread(address, OnOpened)) return Retry();
+    g_state = State::Opening;
+    g_openBy = NowMs() + kOpenMs;
+    Rearm();
+}
+
 void OnAlarm() {
     uint64_t now = NowMs();
     if (g_wakeAt <= now) g_wakeAt = kNever;
     if (g_state == State::Connecting && g_welcomeBy <= now) {
         Lose();
+    } else if (g_state == State::Opening && g_openBy <= now) {
+        Retry();
     } else if (g_state == State::Waiting && g_retryAt <= now) {
         g_retryAt = kNever;
         Open();
@@ -293,7 +325,7 @@ DBusConnection* Bus() {
 }
 
 bool Reachable() {
-    return g_state == State::Connecting || g_state == State::Ready;
+    return g_state == State::Opening || g_state == State::Connecting || g_state == State::Ready;
 }
 
 dbus_uint32_t Send(DBusMessage* message) {

@@ -17,6 +17,7 @@ namespace port::shell::sni {
 // The libdbus functions the item uses, by their own names.
 // clang-format off
 #define PORT_SNI_DBUS_FUNCTIONS(X) \
+    X(dbus_threads_init_default) \
     X(dbus_error_init) \
     X(dbus_error_free) \
     X(dbus_connection_open_private) \
