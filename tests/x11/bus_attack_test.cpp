@@ -263,6 +263,41 @@ TEST_F(ClockUnderAttack, ARestartedBusIsFoundAgainAndTheItemRegisteredAgain) {
     EXPECT_EQ(Terminate().second, 0);
 }
 
+// A connect that never comes back (the bus's backlog full) is given up
+// without a second one started beside it however often it is retried;
+// once the socket is a working bus, the clock finds it and its item is
+// registered.
+TEST_F(ClockUnderAttack, AConnectThatHangsIsTriedOnceAtATimeAndAWorkingBusThereFoundAfter) {
+    std::string dir = Home() + "/stuck";
+    std::filesystem::create_directories(dir + "/run");
+    std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
+    pid_t full = Attacker({"full", dir + "/run/bus"}, {}, "full.log");
+    ASSERT_TRUE(WaitUntil([&] { return !ReadAll(Home() + "/full.log").empty(); }, 10s));
+    SessionBus bus(desktop_);
+    StartClock({"DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/run/bus",
+                "XDG_RUNTIME_DIR=" + dir + "/run"},
+               "clock.log");
+    ASSERT_NE(window_, 0u);
+    // Past the connect's deadline and several retries: the main thread and
+    // the one connect, no more.
+    std::this_thread::sleep_for(13s);
+    auto threads = std::distance(
+        std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task"),
+        std::filesystem::directory_iterator());
+    EXPECT_LE(threads, 2);
+    Figure("hold", "a connect that hangs, after 13 s", "threads", static_cast<double>(threads));
+    kill(full, SIGKILL), desktop_.WaitExit(full, 10s);
+    std::filesystem::remove(dir + "/run/bus");
+    ASSERT_TRUE(bus.Start(dir)) << bus.Problem();
+    desktop_.Launch({"/usr/bin/python3", kWatcher, "--host"}, bus.Env(), Home() + "/watcher.log");
+    auto back = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return bus.RegisteredItems().size() == 1; }, 30s))
+        << "the item was not registered on the working bus";
+    Figure("hold", "a connect that hangs, then a working bus there",
+           "bus up to item registered, ms", MsSince(back));
+    EXPECT_EQ(Terminate().second, 0);
+}
+
 // Clients of the bus, on a bus with xfce4-panel's tray: nothing they send
 // crashes the clock, stops its tick, opens more than one dialog, takes it
 // off the bus or makes its memory grow.
