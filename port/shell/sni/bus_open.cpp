@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <pthread.h>
@@ -31,16 +32,17 @@ void* Attempt(void* argument) {
     d.dbus_error_free(&error);
     // A pointer is far under PIPE_BUF: written whole, and the pipe holds at
     // most this one.
-    while (write(g_pipe[1], &bus, sizeof bus) < 0 && errno == EINTR) {
+    auto value = reinterpret_cast<uintptr_t>(bus);
+    while (write(g_pipe[1], &value, sizeof value) < 0 && errno == EINTR) {
     }
     return nullptr;
 }
 
 void OnCameBack() {
-    DBusConnection* bus = nullptr;
-    if (read(g_pipe[0], &bus, sizeof bus) != static_cast<ssize_t>(sizeof bus)) return;
+    uintptr_t value = 0;
+    if (read(g_pipe[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return;
     g_underWay = false;
-    g_done(bus);
+    g_done(reinterpret_cast<DBusConnection*>(value));
 }
 
 bool OpenPipe() {
