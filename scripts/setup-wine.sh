@@ -7,6 +7,9 @@
 set -euo pipefail
 
 packages=(wine wine32 xvfb x11-utils locales)
+# Two monitors under Wine: Xephyr's Xinerama screens, which the 32-bit Wine
+# reads through its own architecture's libXinerama (and libXrandr).
+packages+=(xserver-xephyr libxinerama1:i386 libxrandr2:i386)
 packages+=("$@")
 
 sudo=""

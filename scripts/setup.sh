@@ -14,6 +14,7 @@ packages=(
 packages+=(dpkg-dev lintian desktop-file-utils appstream file fakeroot man-db nsis librsvg2-bin python3)  # the packages and their checkers (label package); python3 lays out the zip
 packages+=(libdbus-1-dev dbus-daemon xfce4-panel xfconf libglib2.0-bin python3-dbus python3-gi)  # tray icons as StatusNotifierItems; their tests' own bus, panel, gdbus and a bare watcher
 packages+=(libxext-dev)  # MIT-SHM for the X11 display's pictures and the benchmark's floor program
+packages+=(libxrandr-dev)  # RandR's monitors: the X11 display's desktop is the primary one
 packages+=(weston xwayland)  # the clock under a Wayland compositor's XWayland (weston nested on an Xvfb)
 packages+=(kwin-wayland mutter sway xfwm4 xauth)  # the desktops people use, Wayland and X11 (sessions_test); sway's XWayland cookie
 packages+=(tzdata)  # zone files for the time-zone tests

@@ -2,6 +2,8 @@
 // shared window code. The backend is chosen once, at the first use.
 #pragma once
 
+#include <vector>
+
 #include <windows.h>
 
 namespace port::display {
@@ -10,6 +12,9 @@ struct Backend {
     const char* name;
     // The desktop rectangle in screen coordinates.
     RECT (*DesktopRect)();
+    // Every monitor's rectangle in screen coordinates, the desktop's first
+    // (the desktop is the primary monitor; the others lie around it).
+    std::vector<RECT> (*MonitorRects)();
     // Top-level surfaces, one per top-level window. Optional entries may be null.
     void (*CreateSurface)(HWND hwnd);
     void (*DestroySurface)(HWND hwnd);

@@ -1,7 +1,11 @@
-// A desktop that shrank (a screen unplugged, its resolution lowered) can
-// leave top-level windows with no pixel on it, where nobody could reach
-// them. Each such window is moved just inside the new desktop, as the
-// platform does, through SetWindowPos: its owner hears of it as of any move.
+// Monitors that changed (one unplugged, a resolution lowered) can leave
+// top-level windows with no pixel on any monitor, where nobody could reach
+// them. Each such window is moved just inside the desktop (the primary
+// monitor), as the platform does, through SetWindowPos: its owner hears of
+// it as of any move. A window on another monitor stays where it is.
+#include <algorithm>
+#include <vector>
+
 #include "display/display.h"
 #include "user/input.h"
 #include "user/window.h"
@@ -9,20 +13,28 @@
 namespace port::user {
 namespace {
 
-bool AnyPixelOn(const RECT& window, const RECT& desk) {
-    return window.left < desk.right && window.right > desk.left && window.top < desk.bottom &&
-           window.bottom > desk.top;
+bool AnyPixelOn(const RECT& window, const RECT& monitor) {
+    return window.left < monitor.right && window.right > monitor.left && window.top < monitor.bottom &&
+           window.bottom > monitor.top;
+}
+
+bool OnSomeMonitor(const RECT& window, const std::vector<RECT>& monitors) {
+    return std::any_of(monitors.begin(), monitors.end(),
+                       [&](const RECT& monitor) { return AnyPixelOn(window, monitor); });
 }
 
 }  // namespace
 
 void BringBackLostWindows() {
-    RECT desktop = display::Current().DesktopRect();
+    const display::Backend& backend = display::Current();
+    std::vector<RECT> monitors;
+    if (backend.MonitorRects != nullptr) monitors = backend.MonitorRects();
+    if (monitors.empty()) monitors.push_back(backend.DesktopRect());
     // A copy: the moves send messages, and their handlers may make or destroy windows.
     for (HWND hwnd : TopLevelWindows()) {
         const Window* window = FindWindowEntry(hwnd);
         if (window == nullptr || window->desktop || window->parent != nullptr ||
-            AnyPixelOn(window->rect, desktop))
+            OnSomeMonitor(window->rect, monitors))
             continue;
         const RECT& r = window->rect;
         POINT inside = KeepOnDesktop(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -7,7 +7,7 @@
 #                    face soak install install_upgrade install_pages install_machine (the installer
 #                    and the zip, install.sh) version (the exe's version information, manifest
 #                    and header, release.sh) conformance (the probes of tests/conformance on the
-#                    layer and on Wine)
+#                    layer and on Wine) monitors (two monitors, monitors.sh)
 #
 # From the environment (tests/wine/CMakeLists.txt sets them): QUORVANE_EXE,
 # WINE_DRIVER and SOAK_DRIVER, all from the win32 build; HOST_FACE, the host's picture
@@ -108,17 +108,24 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# An X server on a display that nobody uses: Xvfb picks it and tells.
-start_xvfb() {
-  local fd_file=$run_dir/display
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" 2>"$run_dir/xvfb.log" &
-  xvfb_pid=$!
+# use_display NAME PID: once the X server NAME started as PID has written
+# its display's number to $run_dir/NAME.display (-displayfd), DISPLAY is
+# that display; the group ends when the server does not come up.
+use_display() {
+  local fd_file=$run_dir/$1.display
   for _ in $(seq 100); do
     [ -s "$fd_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$run_dir/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+    kill -0 "$2" 2>/dev/null || { cat "$run_dir/$1.log"; echo "FAIL: $1 did not start"; exit 1; }
     sleep 0.05
   done
   export DISPLAY=:$(tr -d '\n' <"$fd_file")
+}
+
+# An X server on a display that nobody uses: Xvfb picks it and tells.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$run_dir/Xvfb.display" 2>"$run_dir/Xvfb.log" &
+  xvfb_pid=$!
+  use_display Xvfb "$xvfb_pid"
 }
 
 # The prefix's wine server, started by us so that we hold its id; it stays
@@ -263,12 +270,13 @@ end_group() {
 . "$here/groups.sh"
 . "$here/install.sh"
 . "$here/release.sh"
+. "$here/monitors.sh"
 . "$here/../conformance/group.sh"
 
 case "$group" in
   prefix) make_prefix ;;
   window | placement | close | drag | menu | tray | dialog | english | face | soak | install | \
-    install_upgrade | install_pages | install_machine | version | conformance)
+    install_upgrade | install_pages | install_machine | version | conformance | monitors)
     begin_group
     "group_$group"
     end_group

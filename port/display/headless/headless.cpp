@@ -19,6 +19,7 @@ RECT g_desktop{0, 0, 1280, 1024};
 std::function<void()> g_idleHook;
 
 RECT DesktopRect() { return g_desktop; }
+std::vector<RECT> MonitorRects() { return {g_desktop}; }  // one monitor, the desktop
 
 // The session-end pipe is a wake source like the others; on a virtual clock,
 // which moves time on instead of sleeping, it is read straight after.
@@ -43,6 +44,7 @@ const Backend& Headless() {
     static const Backend backend{
         .name = "headless",
         .DesktopRect = DesktopRect,
+        .MonitorRects = MonitorRects,
         .CreateSurface = nullptr,
         .DestroySurface = nullptr,
         .SurfaceChanged = nullptr,

@@ -90,8 +90,9 @@ int Screen() { return g_x.screen; }
 Visual* TheVisual() { return DefaultVisual(g_x.display, g_x.screen); }
 int TheDepth() { return DefaultDepth(g_x.display, g_x.screen); }
 RECT Desktop() { return g_x.desktop; }
-void SetDesktopSize(int width, int height) {
-    g_x.desktop = RECT{0, 0, FromScreen(width, g_x.scale), FromScreen(height, g_x.scale)};
+void SetDesktop(const RECT& screen) {
+    g_x.desktop = RECT{FromScreen(screen.left, g_x.scale), FromScreen(screen.top, g_x.scale),
+                       FromScreen(screen.right, g_x.scale), FromScreen(screen.bottom, g_x.scale)};
 }
 int Factor() {
     return g_x.scale;
@@ -145,13 +146,13 @@ const char* ConnectX11() {
     // The factor is fixed for the connection's life, as the platform fixes a
     // program's scale when it starts.
     g_x.scale = ChooseScale(std::getenv(kScaleVariable), XResourceManagerString(g_x.display));
-    SetDesktopSize(DisplayWidth(g_x.display, g_x.screen), DisplayHeight(g_x.display, g_x.screen));
     InternAtoms();
     // A held key repeats as presses alone, as the platform's auto-repeat does.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(g_x.display, True, &detectable);
     // The root tells of a new screen size and of a tray manager coming.
     XSelectInput(g_x.display, g_x.root, StructureNotifyMask);
+    WatchMonitors(DisplayWidth(g_x.display, g_x.screen), DisplayHeight(g_x.display, g_x.screen));
     if (!AddWakeSource(ConnectionNumber(g_x.display), DrainEvents)) {
         g_x.lost = true;  // a connection the wait cannot watch is no connection
         return "no X display: the connection cannot be watched";
@@ -187,6 +188,7 @@ const Backend& X11() {
     static const Backend backend{
         .name = "x11",
         .DesktopRect = DesktopRect,
+        .MonitorRects = MonitorRects,
         .CreateSurface = CreateSurface,
         .DestroySurface = DestroySurface,
         .SurfaceChanged = SurfaceChanged,

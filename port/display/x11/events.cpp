@@ -90,6 +90,7 @@ void HandleEvent(XEvent& event) {
     if (event.type == DestroyNotify) TrayManagerEvent(event);
     if (IsTrayWindow(xid)) return TrayEvent(event);
     if (event.type == ConfigureNotify && event.xconfigure.window == Root()) return ScreenResized(event.xconfigure);
+    if (MonitorsEvent(event)) return;
     if (event.type == ConfigureNotify) {
         if (HWND framed = WindowOfFrame(xid)) return FrameMoved(framed);
     }

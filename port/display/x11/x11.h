@@ -42,9 +42,10 @@ int TheDepth();
 // The whole factor the screen shows the program at (display/scale.h): X
 // coordinates are the program's times it.
 int Factor();
-// In the program's pixels; the size set is the screen's, in its own.
+// The desktop (the primary monitor: randr.cpp) in the program's pixels; the
+// rectangle set is in the screen's own.
 RECT Desktop();
-void SetDesktopSize(int width, int height);
+void SetDesktop(const RECT& screen);
 // The server time of the latest event, for grabs and the dock request.
 Time LastTime();
 void SetLastTime(Time time);
@@ -184,8 +185,13 @@ void PaintBeyond(HWND hwnd, ::Window xid, GC gc, int width, int height, unsigned
 
 // Events (events.cpp).
 void HandleEvent(XEvent& event);
-// The root's new size (randr.cpp).
+// The monitors (randr.cpp): read at the start, on the root of that size, and
+// again on RandR's events (MonitorsEvent: whether `event` was one) and on
+// the root's new size.
+void WatchMonitors(int rootWidth, int rootHeight);
+bool MonitorsEvent(XEvent& event);
 void ScreenResized(const XConfigureEvent& event);
+std::vector<RECT> MonitorRects();  // in the program's pixels, the desktop first
 // The virtual key of a key event, or 0 for keys the program never sees.
 UINT VirtualKeyOf(KeySym keysym);
 

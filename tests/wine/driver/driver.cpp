@@ -80,6 +80,7 @@ int Window(char**) {
     Print("size", "%ldx%ld", rc.right - rc.left, rc.bottom - rc.top);
     Print("client", "%ldx%ld", client.right, client.bottom);
     PrintRect("desktop", desktop);
+    Print("screen", "%dx%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     LONG style = GetWindowLongA(clock, GWL_STYLE);
     LONG exstyle = GetWindowLongA(clock, GWL_EXSTYLE);
     Print("style", "0x%08lx", style);
