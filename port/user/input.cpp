@@ -76,7 +76,10 @@ bool Contains(const RECT& r, POINT p) {
 }
 
 POINT KeepOnDesktop(int x, int y, int width, int height) {
-    RECT desk = display::Current().DesktopRect();
+    return KeepInside(display::Current().DesktopRect(), x, y, width, height);
+}
+
+POINT KeepInside(const RECT& desk, int x, int y, int width, int height) {
     int64_t left = x, top = y;
     if (left + width > desk.right) left = static_cast<int64_t>(desk.right) - width;
     if (top + height > desk.bottom) top = static_cast<int64_t>(desk.bottom) - height;

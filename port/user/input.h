@@ -38,8 +38,12 @@ bool Contains(const RECT& r, POINT p);
 // The top-left for a width x height window at (x, y), moved left or up by as
 // much as it would stick out of the desktop, its top-left kept on it first.
 POINT KeepOnDesktop(int x, int y, int width, int height);
-// The display's desktop changed: top-level windows with no pixel left on it
-// are moved just inside (desktop_change.cpp).
+POINT KeepInside(const RECT& area, int x, int y, int width, int height);  // the same within `area`
+// The monitors (desktop_change.cpp). The one that holds a screen point, else
+// the desktop (the primary monitor).
+RECT MonitorAt(POINT screen);
+// The display's monitors changed: top-level windows with no pixel left on
+// any are moved just inside the desktop.
 void BringBackLostWindows();
 
 // Capture, focus and activation forget a window that is being destroyed.

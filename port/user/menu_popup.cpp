@@ -197,8 +197,9 @@ BOOL TrackPopupMenu(HMENU menuHandle, UINT flags, int x, int y, int reserved, HW
     popup.owner = owner;
     popup.flags = flags;
     popup.layout = LayOutPopup(*menu);
-    // The popup opens below and right of the point, kept on the screen.
-    POINT at = KeepOnDesktop(x, y, popup.layout.width, popup.layout.height);
+    // The popup opens below and right of the point, kept on the monitor of
+    // the point (a tray on another monitor than the desktop's), as on Windows.
+    POINT at = KeepInside(MonitorAt(POINT{x, y}), x, y, popup.layout.width, popup.layout.height);
     popup.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, nullptr, WS_POPUP, at.x,
                                    at.y, popup.layout.width, popup.layout.height, owner, nullptr, nullptr,
                                    nullptr);

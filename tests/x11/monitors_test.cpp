@@ -24,7 +24,7 @@ protected:
         support::ProgramTest::SetUp();
         if (!HaveTools()) GTEST_SKIP() << "the X test tools are not installed (scripts/setup.sh installs them)";
         screen_.SetScreen(3840, 1200);
-        ASSERT_TRUE(screen_.Start(Home(), Desktop::Shell::ServerOnly)) << screen_.Problem();
+        ASSERT_TRUE(screen_.Start(Home(), shell_)) << screen_.Problem();
     }
     void TearDown() override {
         if (pid_ > 0) kill(pid_, SIGTERM), screen_.WaitExit(pid_, 10s);
@@ -77,8 +77,16 @@ protected:
         pid_ = -1;
     }
 
+    Desktop::Shell shell_ = Desktop::Shell::ServerOnly;
     Desktop screen_;
     pid_t pid_ = -1;
+};
+
+// The same with openbox and trayer, whose tray stands at the root's top
+// right: on the right monitor.
+class ClockOnTwoMonitorsWithTray : public ClockOnTwoMonitors {
+protected:
+    ClockOnTwoMonitorsWithTray() { shell_ = Desktop::Shell::WindowManagerAndTray; }
 };
 
 // Where the clock starts: the default place and the check of a stored place
@@ -126,6 +134,29 @@ TEST_F(ClockOnTwoMonitors, AClockLeftOnNoMonitorComesBackInsideThePrimary) {
     End();
     EXPECT_EQ(support::ReadDword("x"), 1870);
     EXPECT_EQ(support::ReadDword("y"), 500);
+}
+
+// The menu of an icon in a tray on the right monitor opens there, on the
+// monitor of the click, as a context menu does on Windows.
+TEST_F(ClockOnTwoMonitorsWithTray, TheTrayIconsMenuOpensOnTheMonitorOfTheClick) {
+    if (!TrayBuilt() || !MenusBuilt()) GTEST_SKIP() << "tray icons or menus are not in this build of the layer yet";
+    SetMonitors("left", kLeft, "right", kRight);
+    ASSERT_NE(StartClock(kNoPlace, 0), 0u);
+    std::optional<unsigned long> icon;
+    ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(screen_)).has_value(); }, 10s));
+    Geometry i = screen_.GeometryOf(*icon).value_or(Geometry{});
+    ASSERT_GE(i.x, 1920);
+    screen_.Tool("xdotool mousemove " + std::to_string(i.x + i.width / 2) + " " +
+                 std::to_string(i.y + i.height / 2) + " click 3");
+    auto menu = screen_.ViewableWindow(kMenuClass, 5s);
+    ASSERT_TRUE(menu.has_value());
+    Geometry m = screen_.GeometryOf(*menu).value_or(Geometry{});
+    EXPECT_GE(m.x, 1920) << m.x << "," << m.y;
+    EXPECT_LE(m.x + m.width, 3840);
+    EXPECT_LE(m.y + m.height, 1080);
+    screen_.Tool("xdotool key Escape");
+    EXPECT_TRUE(screen_.NoneViewable(kMenuClass, 5s));
+    End();
 }
 
 }  // namespace

@@ -166,19 +166,14 @@ void AskState(const Surface& surface, Atom state, bool on) {
     XSendEvent(Dpy(), Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-// A menu that would leave the screen is moved back onto it, and the layer
+// A menu that would leave its monitor is moved back onto it, and the layer
 // is told where it now is.
 void KeepOnScreen(HWND hwnd, user::Window& window) {
-    RECT desktop = Desktop();
-    LONG width = window.rect.right - window.rect.left;
-    LONG height = window.rect.bottom - window.rect.top;
-    LONG left = window.rect.left, top = window.rect.top;
-    if (left + width > desktop.right) left = desktop.right - width;
-    if (top + height > desktop.bottom) top = desktop.bottom - height;
-    if (left < desktop.left) left = desktop.left;
-    if (top < desktop.top) top = desktop.top;
-    if (left == window.rect.left && top == window.rect.top) return;
-    SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    const RECT& r = window.rect;
+    POINT at = user::KeepInside(user::MonitorAt(POINT{r.left, r.top}), r.left, r.top, r.right - r.left,
+                                r.bottom - r.top);
+    if (at.x == r.left && at.y == r.top) return;
+    SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void Place(Surface& surface, const user::Window& window) {

@@ -14,6 +14,7 @@
 #include "shell/notify_icon.h"
 #include "text/text.h"
 #include "user/classic_look.h"
+#include "user/input.h"
 #include "user/menu_popup.h"
 #include "user/scaled_paint.h"
 
@@ -83,8 +84,8 @@ void Show() {
     int factor = Factor();
     g_tip.picture = TipPicture(text::Utf16FromUtf8(tip), factor);
     int width = g_tip.picture.width, height = g_tip.picture.height;
-    // Under the pointer, kept on the screen; above it when there is no room below.
-    RECT desktop = Desktop();
+    // Under the pointer, kept on its monitor; above it when there is no room below.
+    RECT desktop = user::MonitorAt(FromScreen(g_tip.at, factor));
     LONG left = ToScreen(desktop.left, factor), top = ToScreen(desktop.top, factor);
     LONG right = ToScreen(desktop.right, factor), bottom = ToScreen(desktop.bottom, factor);
     int x = std::clamp<LONG>(g_tip.at.x, left, std::max<LONG>(left, right - width));
