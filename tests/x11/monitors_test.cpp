@@ -32,13 +32,15 @@ protected:
         support::ProgramTest::TearDown();
     }
 
-    // The monitors: `primary` (its name marked with a star) on Xvfb's one
-    // output, the other on none. The other comes first, so that no moment
-    // has the root's right half on no monitor.
+    // The monitors: `primary` (its name marked with a star unless `mark`
+    // is false) on Xvfb's one output, the other on none. The other comes
+    // first, so that no moment has the root's right half on no monitor (and
+    // RandR lists it first).
     void SetMonitors(const std::string& primary, const std::string& primaryGeometry,
-                     const std::string& other, const std::string& otherGeometry) {
+                     const std::string& other, const std::string& otherGeometry, bool mark = true) {
         screen_.Tool("xrandr --setmonitor " + other + " " + otherGeometry + " none");
-        screen_.Tool("xrandr --setmonitor '*" + primary + "' " + primaryGeometry + " screen >/dev/null");
+        screen_.Tool("xrandr --setmonitor '" + std::string(mark ? "*" : "") + primary + "' " + primaryGeometry +
+                     " screen >/dev/null");
         ASSERT_EQ(screen_.Tool("xrandr --listmonitors | head -n 1"), "Monitors: 2\n");
     }
     // Starts the clock stored at (x, y), or at no place when x is
@@ -95,20 +97,21 @@ protected:
 TEST_F(ClockOnTwoMonitors, StartsByThePrimaryMonitor) {
     const struct {
         const char* what;
-        bool rightIsPrimary;
+        bool rightIsPrimary, marked;
         int x, y;  // stored, or kNoPlace
         int wantX, wantY;
     } cases[] = {
-        {"no stored place: the primary's bottom right", false, kNoPlace, 0, 1820, 1150},
-        {"the right one marked primary", true, kNoPlace, 0, 3740, 1030},
-        {"stored on the primary: kept", false, 1500, 900, 1500, 900},
-        {"stored on the secondary: the default, as on Windows", false, 2500, 500, 1820, 1150},
-        {"stored on no monitor, below the right one", false, 3000, 1130, 1820, 1150},
+        {"no stored place: the primary's bottom right", false, true, kNoPlace, 0, 1820, 1150},
+        {"the right one marked primary", true, true, kNoPlace, 0, 3740, 1030},
+        {"none marked: the one at the root's origin", false, false, kNoPlace, 0, 1820, 1150},
+        {"stored on the primary: kept", false, true, 1500, 900, 1500, 900},
+        {"stored on the secondary: the default, as on Windows", false, true, 2500, 500, 1820, 1150},
+        {"stored on no monitor, below the right one", false, true, 3000, 1130, 1820, 1150},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.rightIsPrimary) SetMonitors("right", kRight, "left", kLeft);
-        else SetMonitors("left", kLeft, "right", kRight);
+        if (c.rightIsPrimary) SetMonitors("right", kRight, "left", kLeft, c.marked);
+        else SetMonitors("left", kLeft, "right", kRight, c.marked);
         unsigned long clock = StartClock(c.x, c.y);
         ASSERT_NE(clock, 0u);
         EXPECT_TRUE(StandsAt(clock, c.wantX, c.wantY)) << Where(clock);
