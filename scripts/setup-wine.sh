@@ -7,9 +7,10 @@
 set -euo pipefail
 
 packages=(wine wine32 xvfb x11-utils locales)
-# Two monitors under Wine: Xephyr's Xinerama screens, which the 32-bit Wine
-# reads through its own architecture's libXinerama (and libXrandr).
-packages+=(xserver-xephyr libxinerama1:i386 libxrandr2:i386)
+# The monitors: the 32-bit Wine reads them through its own architecture's
+# libXrandr and libXinerama, and without them sees one monitor as large as
+# the whole screen.
+packages+=(libxrandr2:i386 libxinerama1:i386)
 packages+=("$@")
 
 sudo=""

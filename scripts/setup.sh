@@ -20,6 +20,7 @@ packages+=(kwin-wayland mutter sway xfwm4 xauth)  # the desktops people use, Way
 packages+=(tzdata)  # zone files for the time-zone tests
 packages+=(fonts-dejavu-core fonts-dejavu-extra)  # the desktop without Japanese fonts of the font fallback tests (the whole DejaVu family)
 packages+=(x11-xserver-utils)  # xrandr, to shrink the test screen under a running clock
+packages+=(xserver-xephyr)  # two monitors for Wine: Xephyr's Xinerama screens (tests/wine/monitors.sh)
 # --only NAME...: just those (scripts/run.sh needs none of the test tools);
 # NAME...: those as well. Anything else that looks like an option is refused,
 # rather than handed to apt-get as a package's name.

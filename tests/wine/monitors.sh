@@ -25,7 +25,7 @@ start_two_monitors() {
 }
 
 group_monitors() {
-  command -v Xephyr >/dev/null || skip "Xephyr is not installed (scripts/setup-wine.sh installs it)"
+  command -v Xephyr >/dev/null || skip "Xephyr is not installed (scripts/setup.sh installs it)"
   trap 'stop_all; stop_xephyr' EXIT
   start_two_monitors
   start_clock
