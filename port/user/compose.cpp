@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "user/rects.h"
 #include "user/window.h"
 
 namespace port::user {
@@ -31,15 +32,6 @@ struct Layer {
     POINT origin;
     RECT shown;
 };
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const RECT& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
 
 // The drawn descendants of `parent`, bottom first: a child's own children
 // follow it, since they show over it.

@@ -10,19 +10,15 @@
 
 #include "display/display.h"
 #include "user/input.h"
+#include "user/rects.h"
 #include "user/window.h"
 
 namespace port::user {
 namespace {
 
-bool AnyPixelOn(const RECT& window, const RECT& monitor) {
-    return window.left < monitor.right && window.right > monitor.left && window.top < monitor.bottom &&
-           window.bottom > monitor.top;
-}
-
 bool OnSomeMonitor(const RECT& window, const std::vector<RECT>& monitors) {
     return std::any_of(monitors.begin(), monitors.end(),
-                       [&](const RECT& monitor) { return AnyPixelOn(window, monitor); });
+                       [&](const RECT& monitor) { return Overlap(window, monitor); });
 }
 
 // The desktop first.

@@ -9,25 +9,10 @@
 #include "gdi/objects.h"
 #include "kernel/faults.h"
 #include "user/compose.h"
+#include "user/rects.h"
 #include "user/window.h"
 
 using namespace port::user;
-
-namespace {
-
-RECT Union(const RECT& a, const RECT& b) {
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-}  // namespace
 
 HDC GetDC(HWND hwnd) {
     Window* window = FindWindowEntry(hwnd);
