@@ -229,6 +229,7 @@ void OnReadable() {
 // Carries on with a connection just opened: the welcome is asked for as
 // any call is, and answered in the wait.
 void Welcome(DBusConnection* bus) {
+    g_openBy = kNever;  // the connect is over
     // The bus going away ends the items, not the program.
     g_api.dbus_connection_set_exit_on_disconnect(bus, FALSE);
     g_api.dbus_connection_set_max_received_size(bus, kMaxQueuedBytes);
