@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,33 @@ size_t CountOf(const std::string& text, const std::string& part) {
 // The probe's icon changed by NIM_MODIFY and clicked over the bus: the
 // signals tell the host what changed, and each click reaches the owner as
 // the platform's mouse messages with the cursor at the point.
+// The processor time a process has had so far, user and system, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) fields >> field;  // state ... cmajflt
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// On the bus the clock sleeps between its ticks, also once the deadline its
+// connect had (10 s) is long past: nothing of the connect stays armed.
+TEST_F(ClockWithStatusTray, OnTheBusTheClockSleepsBetweenItsTicks) {
+    ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
+    ASSERT_NE(StartClock(), 0u);
+    ASSERT_TRUE(RegisteredItem().has_value());
+    std::this_thread::sleep_for(11s);
+    long before = CpuTicks(pid_);
+    std::this_thread::sleep_for(3s);
+    long used = CpuTicks(pid_) - before;
+    // A tick costs well under a millisecond; a loop that never waits takes the 3 s whole.
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << used << " ticks of processor time in 3 s";
+    EXPECT_EQ(Terminate(), 0);
+}
+
 TEST_F(ClockWithStatusTray, ChangesAreSignalledAndClicksReachTheOwnerAsTheTraysMouseMessages) {
     ASSERT_TRUE(bus_.StartPanel()) << bus_.Problem();
     std::string signals = Home() + "/signals.log";
