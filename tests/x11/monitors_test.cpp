@@ -51,15 +51,9 @@ protected:
         pid_ = screen_.Launch({QUORVANE_BINARY_DIR "/src/quorvane"},
                               {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
                               Home() + "/quorvane.log");
-        unsigned long clock = 0;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                auto found = screen_.FindWindows(kClockClass);
-                clock = found.empty() ? 0 : found.front();
-                return clock != 0 && screen_.GeometryOf(clock).value_or(Geometry{}).viewable;
-            },
-            10s));
-        return clock;
+        std::optional<unsigned long> clock = screen_.ViewableWindow(kClockClass, 10s);
+        EXPECT_TRUE(clock.has_value());
+        return clock.value_or(0);
     }
     bool StandsAt(unsigned long clock, int x, int y) {
         return WaitUntil(

@@ -140,14 +140,9 @@ TEST_F(ClockOnDesktop,
             {QUORVANE_BINARY_DIR "/src/quorvane"},
             {"XDG_CONFIG_HOME=" + Home() + "/config", "PORT_RUNTIME_DIR=" + Home() + "/run"},
             Home() + "/bare.log");
-        unsigned long clock = 0;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                auto found = bare.FindWindows(kClockClass);
-                clock = found.empty() ? 0 : found.front();
-                return clock != 0 && bare.GeometryOf(clock).value_or(Geometry{}).viewable;
-            },
-            10s));
+        std::optional<unsigned long> shown = bare.ViewableWindow(kClockClass, 10s);
+        ASSERT_TRUE(shown.has_value());
+        unsigned long clock = *shown;
         if (!screenAfter.empty()) {
             // xrandr complains that the output no longer fits, and shrinks the screen all the same.
             bare.Tool("xrandr --fb " + screenAfter + " 2>/dev/null");
